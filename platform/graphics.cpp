@@ -1,0 +1,158 @@
+#include "platform/graphics.h"
+
+#include <cstdlib>
+#include <cstring>
+
+#include "platform/font8x16.h"
+#include "platform/host/host.h"
+
+Framebuffer framebuffer;
+
+namespace {
+
+constexpr int text_columns = 80;
+constexpr int text_rows = 30;
+
+struct GraphicsState {
+  int16_t drawing_colour;
+  int16_t text_colour;
+  ScreenPoint position;
+  TextPosition text_position;
+} graphics;
+
+// The VGA's power-on colours for indices 0..15, in 6-bit components.
+constexpr uint8_t default_palette[16][3] = {
+    {0, 0, 0},    {0, 0, 42},   {0, 42, 0},   {0, 42, 42},  {42, 0, 0},   {42, 0, 42},  {42, 21, 0},  {42, 42, 42},
+    {21, 21, 21}, {21, 21, 63}, {21, 63, 21}, {21, 63, 63}, {63, 21, 21}, {63, 21, 63}, {63, 63, 21}, {63, 63, 63},
+};
+
+void plot(int x, int y, int16_t colour) {
+  if (x >= 0 && x < screen_width && y >= 0 && y < screen_height) framebuffer.pixels[y][x] = uint8_t(colour & 15);
+}
+
+void paint_cell(uint8_t character) {
+  int left = 8 * (graphics.text_position.column - 1);
+  int top = 16 * (graphics.text_position.row - 1);
+  for (int row = 0; row < 16; ++row) {
+    uint8_t bits = font8x16[character][row];
+    for (int column = 0; column < 8; ++column) {
+      plot(left + column, top + row, (bits & (0x80 >> column)) ? graphics.text_colour : 0);
+    }
+  }
+  framebuffer.changed = true;
+}
+
+void advance_text_position() {
+  if (++graphics.text_position.column > text_columns) {
+    graphics.text_position.column = 1;
+    ++graphics.text_position.row;
+  }
+}
+
+}  // namespace
+
+void graphics_reset() {
+  std::memset(framebuffer.pixels, 0, sizeof framebuffer.pixels);
+  std::memcpy(framebuffer.palette, default_palette, sizeof framebuffer.palette);
+  framebuffer.in_graphics_mode = false;
+  framebuffer.changed = true;
+  graphics = {15, 15, {0, 0}, {1, 1}};
+}
+
+int16_t set_video_mode(int16_t mode) {
+  if (mode == video_mode_default) {
+    bool was_graphics = framebuffer.in_graphics_mode;
+    framebuffer.in_graphics_mode = false;
+    return int16_t(was_graphics ? host_close_screen() : 25);
+  }
+  if (mode != video_mode_640x480x16 || !host_open_screen()) return 0;
+  graphics_reset();
+  framebuffer.in_graphics_mode = true;
+  return text_rows;
+}
+
+int32_t remap_palette(int16_t index, int32_t colour) {
+  uint8_t red = uint8_t(colour), green = uint8_t(colour >> 8), blue = uint8_t(colour >> 16);
+  if (index < 0 || index > 15 || (colour >> 24) != 0 || red > 63 || green > 63 || blue > 63) return -1;
+  uint8_t* entry = framebuffer.palette[index];
+  int32_t previous = entry[0] | entry[1] << 8 | entry[2] << 16;
+  entry[0] = red;
+  entry[1] = green;
+  entry[2] = blue;
+  framebuffer.changed = true;
+  return previous;
+}
+
+int16_t set_text_colour(int16_t index) {
+  int16_t previous = graphics.text_colour;
+  graphics.text_colour = index;
+  return previous;
+}
+
+int16_t set_colour(int16_t index) {
+  int16_t previous = graphics.drawing_colour;
+  graphics.drawing_colour = index;
+  return previous;
+}
+
+int16_t draw_rectangle(int16_t kind, int16_t x1, int16_t y1, int16_t x2, int16_t y2) {
+  if (kind != rectangle_outline && kind != rectangle_fill) return -1;
+  int left = x1 < x2 ? x1 : x2, right = x1 < x2 ? x2 : x1;
+  int top = y1 < y2 ? y1 : y2, bottom = y1 < y2 ? y2 : y1;
+  for (int y = top; y <= bottom; ++y) {
+    bool edge_row = y == top || y == bottom;
+    for (int x = left; x <= right; ++x) {
+      if (kind == rectangle_fill || edge_row || x == left || x == right) plot(x, y, graphics.drawing_colour);
+    }
+  }
+  framebuffer.changed = true;
+  return 0;
+}
+
+ScreenPoint move_to(int16_t x, int16_t y) {
+  ScreenPoint previous = graphics.position;
+  graphics.position = {x, y};
+  return previous;
+}
+
+// Steps along the longer axis, one pixel per step, rounding the other coordinate.
+int16_t line_to(int16_t x, int16_t y) {
+  int x0 = graphics.position.x, y0 = graphics.position.y;
+  int dx = x - x0, dy = y - y0;
+  int steps = std::abs(dx) > std::abs(dy) ? std::abs(dx) : std::abs(dy);
+  for (int i = 0; i <= steps; ++i) {
+    int px = steps ? x0 + (2 * dx * i + (dx >= 0 ? steps : -steps)) / (2 * steps) : x0;
+    int py = steps ? y0 + (2 * dy * i + (dy >= 0 ? steps : -steps)) / (2 * steps) : y0;
+    plot(px, py, graphics.drawing_colour);
+  }
+  graphics.position = {x, y};
+  framebuffer.changed = true;
+  return 0;
+}
+
+TextPosition set_text_position(int16_t row, int16_t column) {
+  TextPosition previous = graphics.text_position;
+  graphics.text_position = {row, column};
+  return previous;
+}
+
+void output_text(const char* text) {
+  for (const char* at = text; *at; ++at) {
+    paint_cell(uint8_t(*at));
+    advance_text_position();
+  }
+}
+
+void echo_character(uint8_t character) {
+  paint_cell(character);
+  advance_text_position();
+}
+
+void echo_backspace() {
+  if (graphics.text_position.column > 1) {
+    --graphics.text_position.column;
+  } else if (graphics.text_position.row > 1) {
+    graphics.text_position = {int16_t(graphics.text_position.row - 1), text_columns};
+  }
+  paint_cell(' ');
+}

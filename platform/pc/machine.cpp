@@ -1,0 +1,45 @@
+#include "platform/pc/machine.h"
+
+#include <cstring>
+
+#include "platform/dos_console.h"
+#include "platform/dos_files.h"
+#include "platform/dos_memory.h"
+#include "platform/graphics.h"
+#include "platform/host/host.h"
+#include "platform/mouse_driver.h"
+#include "platform/pc/bios_data_area.h"
+#include "platform/pc/port_bus.h"
+
+Machine machine;
+
+MachineConfig machine_default_config() {
+  MachineConfig config{};
+  config.conventional_memory_bytes = 600 * 1024;
+  // A fast ISA machine: an I/O access takes about a third of a microsecond.
+  config.costs.port_read_ticks = 5;
+  config.costs.port_write_ticks = 5;
+  config.costs.bda_word_read_ticks = 2;
+  config.costs.mouse_call_ticks = 60;
+  config.costs.dos_call_ticks = 100;
+  return config;
+}
+
+void machine_reset(const MachineConfig& config) {
+  std::memset(machine.memory, 0, sizeof machine.memory);
+  machine.now_ticks = 0;
+  machine.next_slice_ticks = slice_ticks;
+  machine.costs = config.costs;
+  bda_reset();
+  port_bus_reset();
+  dos_memory_reset(config.conventional_memory_bytes);
+  dos_files_reset();
+  dos_console_reset();
+  mouse_driver_reset();
+  graphics_reset();
+}
+
+void machine_run_slices() {
+  machine.next_slice_ticks = machine.now_ticks - machine.now_ticks % slice_ticks + slice_ticks;
+  host_slice(machine.now_ticks);
+}

@@ -1,0 +1,48 @@
+// The emulated PC's memory and virtual clock: 1 MiB of bytes and one 64-bit count of
+// oscillator ticks that every platform access advances. Devices live in their own files.
+#pragma once
+#include <cstdint>
+
+constexpr uint32_t memory_size_bytes = 0x100000;
+constexpr uint64_t oscillator_hz = 14'318'180;           // the PC's 14.31818 MHz crystal
+constexpr uint64_t ticks_per_timer_clock = 12;           // the timer's 1,193,182 Hz input
+constexpr uint64_t ticks_per_ms = oscillator_hz / 1000;  // 14318: whole ticks per millisecond
+constexpr uint64_t slice_ticks = ticks_per_ms;           // the host runs once per slice
+
+// Virtual time that each kind of platform access costs, in oscillator ticks.
+struct AccessCosts {
+  uint32_t port_read_ticks;
+  uint32_t port_write_ticks;
+  uint32_t bda_word_read_ticks;  // a 16-bit read of the BIOS data area
+  uint32_t mouse_call_ticks;     // one INT 33h call
+  uint32_t dos_call_ticks;       // one DOS console call (key test, key read)
+};
+
+struct MachineConfig {
+  uint32_t conventional_memory_bytes;  // free for alloc_paragraphs
+  AccessCosts costs;
+};
+
+struct Machine {
+  uint8_t memory[memory_size_bytes];
+  uint64_t now_ticks;
+  uint64_t next_slice_ticks;
+  AccessCosts costs;
+};
+
+extern Machine machine;
+
+// A fast PC of the early 1990s with 600 KiB of free conventional memory.
+MachineConfig machine_default_config();
+
+// Zeroes memory, sets the clock to 0 and resets every device.
+void machine_reset(const MachineConfig& config);
+
+// Runs the host's slice work for every slice boundary the clock has passed.
+void machine_run_slices();
+
+// Advances the virtual clock by the cost of one access.
+inline void machine_spend(uint32_t ticks) {
+  machine.now_ticks += ticks;
+  if (machine.now_ticks >= machine.next_slice_ticks) machine_run_slices();
+}
