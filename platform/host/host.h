@@ -15,3 +15,7 @@ void host_slice(uint64_t now_ticks);
 
 // The program is ending: release what the host holds.
 void host_shutdown();
+
+// The sampling input's level at virtual time `at_ticks`: 0..255, centred on 0x80, or -1 when
+// nothing is connected (the input port then reads 0xFF).
+int host_sampling_input(uint64_t at_ticks);
