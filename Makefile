@@ -17,7 +17,7 @@ test-sanitized: deps
 	ctest --test-dir $(BUILD)-sanitized --output-on-failure -j $(JOBS) -LE e2e
 
 bench: build
-	$(BUILD)/bench/sampler8_bench
+	bench/run-all.sh $(BUILD)
 
 build: deps
 	cmake -S . -B $(BUILD)

@@ -1,6 +1,7 @@
 #include "platform/pc/port_bus.h"
 
 #include "platform/pc/machine.h"
+#include "platform/pc/printer_dac.h"
 
 // Devices take effect at the moment of the access; its cost is spent afterwards.
 uint8_t port_read(uint16_t port) {
@@ -22,4 +23,4 @@ void port_write(uint16_t port, uint8_t value) {
   machine_spend(machine.costs.port_write_ticks);
 }
 
-void port_bus_reset() {}
+void port_bus_reset() { dac_reset(); }
