@@ -2,7 +2,7 @@
 BUILD ?= build
 JOBS ?= $(shell nproc)
 
-.PHONY: run test test-sanitized bench deps build clean
+.PHONY: run test test-sanitized fuzz bench deps build clean
 
 run: build
 	$(BUILD)/sampler8
@@ -16,6 +16,17 @@ test-sanitized: deps
 	cmake --build $(BUILD)-sanitized -j $(JOBS)
 	ctest --test-dir $(BUILD)-sanitized --output-on-failure -j $(JOBS) -LE e2e
 
+# The load path under libFuzzer for a bounded time.
+FUZZ_SECONDS ?= 30
+fuzz: deps
+	cmake -S . -B $(BUILD)-fuzz -DCMAKE_CXX_COMPILER=clang++ -DSAMPLER8_FUZZ=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo
+	cmake --build $(BUILD)-fuzz -j $(JOBS) --target fuzz_load
+	mkdir -p $(BUILD)-fuzz/corpus-load
+	for n in 0 9 10 64016 256000 300000; do \
+	  head -c $$n /dev/urandom > $(BUILD)-fuzz/corpus-load/seed-$$n; done
+	$(BUILD)-fuzz/tests/fuzz/fuzz_load -max_total_time=$(FUZZ_SECONDS) -max_len=300000 -timeout=10 \
+	  -print_final_stats=1 $(BUILD)-fuzz/corpus-load
+
 bench: build
 	bench/run-all.sh $(BUILD)
 
@@ -27,4 +38,4 @@ deps:
 	@scripts/install-deps.sh
 
 clean:
-	rm -rf $(BUILD) $(BUILD)-sanitized
+	rm -rf $(BUILD) $(BUILD)-sanitized $(BUILD)-fuzz
