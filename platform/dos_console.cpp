@@ -16,6 +16,7 @@ constexpr uint8_t character_escape = 27;
 
 struct DosConsole {
   bool break_pending;
+  bool break_held;
   bool input_ended;
   bool scan_code_pending;  // the second half of an extended key
   uint8_t pending_scan_code;
@@ -24,7 +25,7 @@ struct DosConsole {
 // Every console call costs time and is where a pending break ends the program.
 void console_call() {
   machine_spend(machine.costs.dos_call_ticks);
-  if (console.break_pending) exit_program(break_exit_status);
+  if (console.break_pending && !console.break_held) exit_program(break_exit_status);
 }
 
 }  // namespace
@@ -35,6 +36,8 @@ void console_break() {
   console.break_pending = true;
   keyboard_buffer_push(0, 0);
 }
+
+void console_hold_break(bool held) { console.break_held = held; }
 
 void console_end_of_input() { console.input_ended = true; }
 

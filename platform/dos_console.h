@@ -17,6 +17,11 @@ void read_line(char* buffer, uint16_t capacity);
 // Ends the program with the code's low 8 bits as its exit status.
 [[noreturn]] void exit_program(int16_t code);
 
+// While the break is held, a break does not end the program: its key word is read like any
+// key, and the program ends at the first console call after the hold is lifted. The record
+// command holds it so that a recording stopped by a break is still written to its file.
+void console_hold_break(bool held);
+
 // The host's side. A break stores the Ctrl-Break word in the keyboard buffer, as the BIOS does,
 // and ends the program at the next console call.
 void console_break();
