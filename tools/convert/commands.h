@@ -1,0 +1,13 @@
+// The converter's three commands. `rate_code` is 0 when the command line gave none.
+#pragma once
+#include <string>
+
+#include "tools/convert/status.h"
+
+// Any audio file to a sound file: mono, at the rate code's rate (given, or the one nearest the
+// source's), 8 bits, cut to what a recording holds.
+Status to_sound_command(const std::string& in_path, const std::string& out_path, int rate_code);
+// A sound file, or raw samples with a rate code, to WAV or FLAC at the nominal rate.
+Status to_audio_command(const std::string& in_path, const std::string& out_path, int rate_code);
+// Header, rate code, nominal rate, samples and duration, on standard output.
+Status info_command(const std::string& path, int rate_code);

@@ -1,0 +1,46 @@
+#include "tools/convert/dither.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+constexpr float steps_per_unit = 128.0f;
+
+bool on_8bit_grid(const std::vector<float>& signal) {
+  for (float value : signal) {
+    float steps = value * steps_per_unit;
+    if (steps != std::nearbyint(steps) || steps < -128.0f || steps > 127.0f) return false;
+  }
+  return true;
+}
+
+uint8_t to_byte(float steps) { return uint8_t(std::clamp(std::lround(steps) + 128, 0L, 255L)); }
+
+// xorshift64*: plenty for dither, and the same numbers on every machine.
+struct DitherNoise {
+  uint64_t state = 0x9E3779B97F4A7C15ull;
+};
+
+float uniform_unit(DitherNoise& noise) {
+  noise.state ^= noise.state >> 12;
+  noise.state ^= noise.state << 25;
+  noise.state ^= noise.state >> 27;
+  return float((noise.state * 0x2545F4914F6CDD1Dull) >> 40) / float(1 << 24);
+}
+
+}  // namespace
+
+std::vector<uint8_t> to_unsigned_8bit(const std::vector<float>& signal) {
+  std::vector<uint8_t> samples(signal.size());
+  if (on_8bit_grid(signal)) {
+    for (size_t i = 0; i < signal.size(); ++i) samples[i] = to_byte(signal[i] * steps_per_unit);
+    return samples;
+  }
+  DitherNoise noise;
+  for (size_t i = 0; i < signal.size(); ++i) {
+    float triangular = uniform_unit(noise) - uniform_unit(noise);
+    samples[i] = to_byte(signal[i] * steps_per_unit + triangular);
+  }
+  return samples;
+}

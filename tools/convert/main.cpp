@@ -1,0 +1,106 @@
+// sampler8-convert: between sampler8's sound files and WAV, FLAC, Ogg and the other formats
+// audio editors use.
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "tools/convert/commands.h"
+#include "tools/convert/rate_code.h"
+
+namespace {
+
+constexpr int exit_failed = 1;
+constexpr int exit_usage = 2;
+
+const char usage_text[] =
+    "usage: sampler8-convert to-sound IN OUT [--rate-code N]\n"
+    "       sampler8-convert to-audio IN OUT.wav|OUT.flac [--rate-code N]\n"
+    "       sampler8-convert info FILE [--rate-code N]\n"
+    "\n"
+    "to-sound  any audio file (WAV, FLAC, Ogg, AIFF, ...) to a sound file: mixed to mono,\n"
+    "          resampled to the rate of rate code N (by default the code whose rate is\n"
+    "          nearest the source's), dithered to 8 bits, cut to 255968 samples.\n"
+    "to-audio  a sound file, or raw 8-bit samples with --rate-code, to an 8-bit mono WAV\n"
+    "          or FLAC at the rate code's rate in whole Hz. The header's rate code is used\n"
+    "          unless --rate-code N is given.\n"
+    "info      header, rate code, rate, samples and duration of a sound file.\n"
+    "\n"
+    "Rate code N (1..255) plays one sample every 257 - N clocks of the 1193182 Hz timer:\n"
+    "1 is 4661 Hz, 132 is 9545 Hz, 230 is 44192 Hz, 255 is 596591 Hz.\n"
+    "Exit status: 0 done, 1 the conversion failed, 2 the command line is wrong.\n";
+
+int usage_error(const std::string& message) {
+  std::fprintf(stderr, "sampler8-convert: %s\nTry 'sampler8-convert --help'.\n", message.c_str());
+  return exit_usage;
+}
+
+struct CommandLine {
+  std::string command;
+  std::vector<std::string> operands;
+  int rate_code = 0;
+  bool help = false;
+};
+
+// Empty on success, else what is wrong with the command line.
+std::string parse_command_line(int argc, char** argv, CommandLine& line) {
+  for (int i = 1; i < argc; ++i) {
+    std::string argument = argv[i];
+    std::string rate_text;
+    if (argument == "--help" || argument == "-h") {
+      line.help = true;
+      continue;
+    }
+    if (argument == "--rate-code") {
+      if (i + 1 == argc) return "--rate-code needs a value from 1 to 255";
+      rate_text = argv[++i];
+    } else if (argument.rfind("--rate-code=", 0) == 0) {
+      rate_text = argument.substr(std::strlen("--rate-code="));
+    } else if (argument.size() > 1 && argument[0] == '-') {
+      return "unknown option '" + argument + "'";
+    } else if (line.command.empty()) {
+      line.command = argument;
+      continue;
+    } else {
+      line.operands.push_back(argument);
+      continue;
+    }
+    if (!parse_rate_code(rate_text, line.rate_code)) {
+      return "rate code must be a whole number from 1 to 255, not '" + rate_text + "'";
+    }
+  }
+  return "";
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  CommandLine line;
+  std::string problem = parse_command_line(argc, argv, line);
+  if (line.help) {
+    std::fputs(usage_text, stdout);
+    return 0;
+  }
+  if (!problem.empty()) return usage_error(problem);
+  if (line.command.empty()) return usage_error("no command given");
+  size_t wanted_operands = line.command == "info" ? 1 : 2;
+  if (line.command != "to-sound" && line.command != "to-audio" && line.command != "info") {
+    return usage_error("unknown command '" + line.command + "'");
+  }
+  if (line.operands.size() != wanted_operands) {
+    return usage_error(line.command + " takes " + (wanted_operands == 1 ? "one file" : "an input and an output file"));
+  }
+  Status status;
+  if (line.command == "to-sound") {
+    status = to_sound_command(line.operands[0], line.operands[1], line.rate_code);
+  } else if (line.command == "to-audio") {
+    status = to_audio_command(line.operands[0], line.operands[1], line.rate_code);
+  } else {
+    status = info_command(line.operands[0], line.rate_code);
+  }
+  if (!status.ok) {
+    std::fprintf(stderr, "sampler8-convert: %s\n", status.message.c_str());
+    return exit_failed;
+  }
+  return 0;
+}

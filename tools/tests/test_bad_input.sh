@@ -1,0 +1,88 @@
+#!/usr/bin/env bash
+# Every bad input gives its message on stderr, a non-zero exit status, and leaves no file behind.
+# Usage: test_bad_input.sh PATH_TO_SAMPLER8_CONVERT
+set -euo pipefail
+convert=$(realpath "$1")
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+cd "$work"
+failures=0
+fail() {
+  echo "FAIL: $*"
+  failures=$((failures + 1))
+}
+
+sox -D -n -r 9545 -c 1 -b 8 -e unsigned-integer good.wav synth 0.5 sine 440
+"$convert" to-sound good.wav good.snd >/dev/null
+head -c 4000 /dev/urandom >noise.bin
+printf 'not a sound at all\n' >text.txt
+: >empty.wav
+printf '\377\125\377\252\377\125\377\252\010\204' >cut_header.snd
+printf '\377\125\377\252\377\125\377\252\007\204\000\000\000\000\000\000\200\200' >format7.snd
+mkdir existing_dir existing_dir.wav
+echo "old contents" >kept.snd
+
+# status | what stderr must contain | arguments
+while IFS='|' read -r status message args; do
+  [ -z "$status" ] && continue
+  read -ra argv <<<"$args"
+  set +e
+  "$convert" "${argv[@]}" >out.txt 2>err.txt
+  got=$?
+  set -e
+  [ "$got" = "$status" ] || fail "$args: exit $got, wanted $status"
+  grep -qF -- "$message" err.txt || fail "$args: stderr '$(cat err.txt)' lacks '$message'"
+done <<'CASES'
+1|missing.wav: cannot open: No such file or directory|to-sound missing.wav out.snd
+1|existing_dir: cannot read: Is a directory|to-sound existing_dir out.snd
+1|text.txt: unknown format|to-sound text.txt out.snd
+1|noise.bin: unknown format|to-sound noise.bin out.snd
+1|empty.wav: unknown format|to-sound empty.wav out.snd
+1|good.snd: already a sound file|to-sound good.snd out.snd
+1|text.txt: unknown format|to-sound text.txt kept.snd
+2|rate code must be a whole number from 1 to 255, not '0'|to-sound good.wav out.snd --rate-code 0
+2|rate code must be a whole number from 1 to 255, not '256'|to-sound good.wav out.snd --rate-code 256
+2|rate code must be a whole number from 1 to 255, not '-5'|to-audio noise.bin out.wav --rate-code=-5
+2|rate code must be a whole number from 1 to 255, not '12x'|info noise.bin --rate-code 12x
+2|--rate-code needs a value|to-sound good.wav out.snd --rate-code
+1|no/such/dir/out.snd: cannot write: No such file or directory|to-sound good.wav no/such/dir/out.snd
+1|existing_dir: cannot write: Is a directory|to-sound good.wav existing_dir
+1|existing_dir.wav: cannot write: Is a directory|to-audio good.snd existing_dir.wav
+1|no/such/dir/out.wav: cannot write: No such file or directory|to-audio good.snd no/such/dir/out.wav
+1|missing.snd: cannot open: No such file or directory|to-audio missing.snd out.wav
+1|out.mp3: unknown output format: name it .wav or .flac|to-audio good.snd out.mp3
+1|noise.bin: no sound-file header: give --rate-code N|to-audio noise.bin out.wav
+1|cut_header.snd: header cut short: 10 of 16 bytes|to-audio cut_header.snd out.wav
+1|format7.snd: format byte 7: only format 8 can be played|to-audio format7.snd out.wav
+1|out.flac: FLAC cannot hold 596591 Hz|to-audio good.snd out.flac --rate-code 255
+1|missing.snd: cannot open: No such file or directory|info missing.snd
+1|cut_header.snd: header cut short|info cut_header.snd
+2|unknown command 'convert'|convert good.wav out.snd
+2|unknown option '--rate'|to-sound good.wav out.snd --rate 132
+2|to-sound takes an input and an output file|to-sound good.wav
+2|info takes one file|info good.snd other.snd
+2|no command given|
+CASES
+
+# A write that fails half-way (here: the file-size limit) leaves the old target as it was.
+set +e
+(
+  ulimit -f 4
+  trap '' XFSZ
+  "$convert" to-sound good.wav kept.snd --rate-code 255 >/dev/null 2>err.txt
+)
+got=$?
+set -e
+[ "$got" = 1 ] || fail "write beyond the file-size limit: exit $got, wanted 1"
+grep -qF "kept.snd: cannot write: File too large" err.txt || fail "write beyond the limit: stderr '$(cat err.txt)'"
+
+[ "$(cat kept.snd)" = "old contents" ] || fail "a failed conversion changed the existing kept.snd"
+for unwanted in out.snd out.wav out.flac out.mp3; do [ ! -e "$unwanted" ] || fail "$unwanted was written"; done
+leftovers=$(find . -name '.*.??????')
+[ -z "$leftovers" ] || fail "temporary files left behind: $leftovers"
+
+"$convert" --help >help.txt || fail "--help: exit $?"
+grep -q "usage: sampler8-convert to-sound IN OUT" help.txt || fail "--help shows no usage"
+
+[ "$failures" -eq 0 ] || exit 1
+echo "every bad input refused"
