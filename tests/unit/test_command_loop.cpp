@@ -130,6 +130,14 @@ TEST(CommandLoop, ClickedLeftMarkChoosesTheZoomedSection) {
   EXPECT_EQ(screen_text(1, 3, 61), "Left:  158000     Right:   64000     Block: 2    Section:  46");
 }
 
+TEST(CommandLoop, CarriesOnWithoutADisplay) {
+  script_start();
+  script_display_available(false);
+  run_typing("QQ<Q");
+  EXPECT_EQ(describe(view), describe({1, 1, 0, 1}));
+  EXPECT_FALSE(framebuffer.in_graphics_mode);
+}
+
 TEST(CommandLoop, ExactlyTheBufferSizeIsEnoughMemory) {
   script_start(with_memory(buffer_bytes));
   EXPECT_EQ(run_typing(""), 25);
