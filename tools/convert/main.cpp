@@ -83,10 +83,10 @@ int main(int argc, char** argv) {
   }
   if (!problem.empty()) return usage_error(problem);
   if (line.command.empty()) return usage_error("no command given");
-  size_t wanted_operands = line.command == "info" ? 1 : 2;
   if (line.command != "to-sound" && line.command != "to-audio" && line.command != "info") {
     return usage_error("unknown command '" + line.command + "'");
   }
+  size_t wanted_operands = line.command == "info" ? 1 : 2;
   if (line.operands.size() != wanted_operands) {
     return usage_error(line.command + " takes " + (wanted_operands == 1 ? "one file" : "an input and an output file"));
   }

@@ -35,18 +35,25 @@ for kind in wav flac; do
 done
 [ "$(soxi -e back.wav)" = "Unsigned Integer PCM" ] || fail "WAV encoding: $(soxi -e back.wav)"
 
-# Raw samples, every byte of them, at a given rate code; soxi reads the rate the code stands for.
-head -c 5000 /dev/urandom >raw.bin
+# A header's rate code is the rate soxi reads from the export, and the samples are the bytes after
+# the header.
+head -c 5000 /dev/urandom >samples.bin
 for code in 1 100 132 238 255; do
+  { printf '\377\125\377\252\377\125\377\252\010'"\\$(printf %03o "$code")"'\000\000\000\000\000\000'; cat samples.bin; } >"code$code.snd"
   kinds="wav flac"
   [ "$code" -gt 238 ] && kinds=wav  # FLAC stops at 65535 Hz
   for kind in $kinds; do
-    "$convert" to-audio raw.bin "raw$code.$kind" --rate-code "$code" >/dev/null
-    [ "$(soxi -r "raw$code.$kind")" = "$(whole_hz "$code")" ] ||
-      fail "raw, rate code $code -> $kind: soxi rate $(soxi -r "raw$code.$kind"), wanted $(whole_hz "$code")"
-    sox "raw$code.$kind" -t u8 - | cmp -s - raw.bin || fail "raw, rate code $code -> $kind: samples differ"
+    "$convert" to-audio "code$code.snd" "code$code.$kind" >/dev/null
+    [ "$(soxi -r "code$code.$kind")" = "$(whole_hz "$code")" ] ||
+      fail "header rate code $code -> $kind: soxi rate $(soxi -r "code$code.$kind"), wanted $(whole_hz "$code")"
+    sox "code$code.$kind" -t u8 - | cmp -s - samples.bin || fail "header rate code $code -> $kind: samples differ"
   done
 done
+
+# Raw samples are every byte of the file, at the rate code given.
+"$convert" to-audio samples.bin raw.wav --rate-code 200 >/dev/null
+[ "$(soxi -r raw.wav)" = "$(whole_hz 200)" ] || fail "raw at rate code 200: soxi rate $(soxi -r raw.wav)"
+sox raw.wav -t u8 - | cmp -s - samples.bin || fail "raw at rate code 200: samples differ"
 
 # A 16-bit stereo tone keeps its frequency and level through resampling, dither and export.
 gen -r 44100 -c 2 -b 16 tone.wav synth 3 sine 1000 gain -6
