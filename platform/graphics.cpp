@@ -30,6 +30,14 @@ void plot(int x, int y, int16_t colour) {
   if (x >= 0 && x < screen_width && y >= 0 && y < screen_height) framebuffer.pixels[y][x] = uint8_t(colour & 15);
 }
 
+// One row from x `left` to `right` in the drawing colour, clipped to the screen.
+void fill_span(int left, int right, int y) {
+  if (y < 0 || y >= screen_height) return;
+  if (left < 0) left = 0;
+  if (right >= screen_width) right = screen_width - 1;
+  if (left <= right) std::memset(&framebuffer.pixels[y][left], graphics.drawing_colour & 15, size_t(right - left + 1));
+}
+
 void paint_cell(uint8_t character) {
   int left = 8 * (graphics.text_position.column - 1);
   int top = 16 * (graphics.text_position.row - 1);
@@ -99,10 +107,14 @@ int16_t draw_rectangle(int16_t kind, int16_t x1, int16_t y1, int16_t x2, int16_t
   if (kind != rectangle_outline && kind != rectangle_fill) return -1;
   int left = x1 < x2 ? x1 : x2, right = x1 < x2 ? x2 : x1;
   int top = y1 < y2 ? y1 : y2, bottom = y1 < y2 ? y2 : y1;
-  for (int y = top; y <= bottom; ++y) {
-    bool edge_row = y == top || y == bottom;
-    for (int x = left; x <= right; ++x) {
-      if (kind == rectangle_fill || edge_row || x == left || x == right) plot(x, y, graphics.drawing_colour);
+  if (kind == rectangle_fill) {
+    for (int y = top; y <= bottom; ++y) fill_span(left, right, y);
+  } else {
+    fill_span(left, right, top);
+    fill_span(left, right, bottom);
+    for (int y = top + 1; y < bottom; ++y) {
+      plot(left, y, graphics.drawing_colour);
+      plot(right, y, graphics.drawing_colour);
     }
   }
   framebuffer.changed = true;
@@ -115,14 +127,27 @@ ScreenPoint move_to(int16_t x, int16_t y) {
   return previous;
 }
 
-// Steps along the longer axis, one pixel per step, rounding the other coordinate.
+// Steps along the longer axis, one pixel per step, the other coordinate rounded half away from
+// the start: an exact integer walk of x0 + round(dx * i / steps).
 int16_t line_to(int16_t x, int16_t y) {
-  int x0 = graphics.position.x, y0 = graphics.position.y;
-  int dx = x - x0, dy = y - y0;
-  int steps = std::abs(dx) > std::abs(dy) ? std::abs(dx) : std::abs(dy);
-  for (int i = 0; i <= steps; ++i) {
-    int px = steps ? x0 + (2 * dx * i + (dx >= 0 ? steps : -steps)) / (2 * steps) : x0;
-    int py = steps ? y0 + (2 * dy * i + (dy >= 0 ? steps : -steps)) / (2 * steps) : y0;
+  int px = graphics.position.x, py = graphics.position.y;
+  int dx = x - px, dy = y - py;
+  int adx = std::abs(dx), ady = std::abs(dy);
+  int steps = adx > ady ? adx : ady;
+  int sx = dx < 0 ? -1 : 1, sy = dy < 0 ? -1 : 1;
+  int rx = steps, ry = steps;  // twice the fractional part, offset by one half, per axis
+  plot(px, py, graphics.drawing_colour);
+  for (int i = 1; i <= steps; ++i) {
+    rx += 2 * adx;
+    ry += 2 * ady;
+    if (rx >= 2 * steps) {
+      rx -= 2 * steps;
+      px += sx;
+    }
+    if (ry >= 2 * steps) {
+      ry -= 2 * steps;
+      py += sy;
+    }
     plot(px, py, graphics.drawing_colour);
   }
   graphics.position = {x, y};
