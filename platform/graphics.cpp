@@ -69,9 +69,8 @@ void graphics_reset() {
 
 int16_t set_video_mode(int16_t mode) {
   if (mode == video_mode_default) {
-    bool was_graphics = framebuffer.in_graphics_mode;
     framebuffer.in_graphics_mode = false;
-    return int16_t(was_graphics ? host_close_screen() : 25);
+    return int16_t(host_close_screen());
   }
   if (mode != video_mode_640x480x16 || !host_open_screen()) return 0;
   graphics_reset();
