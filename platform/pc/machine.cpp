@@ -16,7 +16,9 @@ Machine machine;
 MachineConfig machine_default_config() {
   MachineConfig config{};
   config.conventional_memory_bytes = 600 * 1024;
-  // A fast ISA machine: an I/O access takes about a third of a microsecond.
+  // A fast ISA machine: an I/O access takes about a third of a microsecond. A poll of the timer
+  // is then shorter than one timer clock, so the driver never misses its reload window and a
+  // sample period averages exactly 257 - r clocks: the pitch the rate code names.
   config.costs.port_read_ticks = 5;
   config.costs.port_write_ticks = 5;
   config.costs.bda_word_read_ticks = 2;

@@ -9,6 +9,7 @@
 #include "platform/graphics.h"
 #include "platform/host/host.h"
 #include "platform/host/scripted/png_file.h"
+#include "platform/host/scripted/scripted_input.h"
 #include "platform/mouse_driver.h"
 #include "platform/pc/keyboard_buffer.h"
 #include "platform/pc/scan_codes.h"
@@ -65,6 +66,7 @@ void script_start(const MachineConfig& config) {
   script.console_rows = 25;
   machine_reset(config);
   mouse_driver_install(true);
+  script_input_disconnected();
 }
 
 void script_mouse_fitted(bool fitted) { mouse_driver_install(fitted); }

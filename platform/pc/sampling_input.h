@@ -1,0 +1,10 @@
+// The sampling input: one unsigned byte of the host's input signal per read, at the virtual time
+// of the read, on any of the four ports the card can be set to. Models no conversion delay; the
+// control port's write (the start signal) is taken and changes nothing.
+#pragma once
+#include <cstdint>
+
+constexpr uint16_t sampling_input_ports[4] = {0x22F, 0x24F, 0x28F, 0x2CF};
+
+// The input's level now, 0xFF when nothing is connected (the bus floats high).
+uint8_t sampling_input_read();
