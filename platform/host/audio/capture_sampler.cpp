@@ -1,0 +1,137 @@
+#include "platform/host/audio/capture_sampler.h"
+
+#include <cmath>
+
+#include "platform/host/audio/output_clock.h"
+#include "platform/pc/machine.h"
+
+namespace {
+
+// The low-pass adapts to the reads: its cutoff is 0.44 of their rate (so it is 70 dB down at half
+// that rate) and never above 20 kHz. The recorder's rate code is not known here, but its reads
+// come one per sample period, so their spacing tells the rate. Before any spacing is seen the
+// default rate code 132 is assumed.
+constexpr double cutoff_per_read_rate = 0.44;
+constexpr double cutoff_limit_hz = 20'000.0;
+constexpr double default_read_period_ticks = 125.0 * ticks_per_timer_clock;
+constexpr uint64_t longest_read_period_ticks = 20 * ticks_per_ms;  // longer gaps are pauses
+constexpr double read_period_smoothing = 1.0 / 16.0;
+// The windowed sinc reaches this many periods of the cutoff each side.
+constexpr int kernel_reach_periods = 8;
+constexpr int kernel_steps_per_period = 256;
+constexpr int longest_reach_frames = 400;
+constexpr double kaiser_beta = 6.8;
+constexpr double pi = 3.14159265358979323846;
+// Lags outside these, when frames come in, mean the device's clock has drifted from virtual time
+// or a period came late: the reads are put back to the fixed latency.
+constexpr int64_t shortest_lag_frames = capture_latency_frames - 224;
+constexpr int64_t longest_lag_frames = capture_latency_frames + 480;
+constexpr uint64_t ring_mask = capture_ring_frames - 1;
+
+double bessel_i0(double x) {
+  double sum = 1.0, term = 1.0;
+  for (int k = 1; term > 1e-12 * sum; ++k) {
+    term *= (x / (2.0 * k)) * (x / (2.0 * k));
+    sum += term;
+  }
+  return sum;
+}
+
+// The kernel's shape against u = distance x cutoff, from 0 to kernel_reach_periods.
+struct KernelTable {
+  float value[kernel_reach_periods * kernel_steps_per_period + 2];
+};
+
+KernelTable make_kernel_table() {
+  KernelTable table;
+  constexpr int steps = kernel_reach_periods * kernel_steps_per_period;
+  for (int s = 0; s <= steps + 1; ++s) {
+    double u = double(s) / kernel_steps_per_period, edge = u / kernel_reach_periods;
+    double arg = 2.0 * u;
+    double sinc = s == 0 ? 1.0 : std::sin(pi * arg) / (pi * arg);
+    table.value[s] = edge >= 1.0 ? 0.0f : float(sinc * bessel_i0(kaiser_beta * std::sqrt(1.0 - edge * edge)));
+  }
+  return table;
+}
+
+const KernelTable& kernel_table() {
+  static const KernelTable table = make_kernel_table();
+  return table;
+}
+
+float kernel_at(double u) {
+  double position = std::fabs(u) * kernel_steps_per_period;
+  int step = int(position);
+  if (step >= kernel_reach_periods * kernel_steps_per_period) return 0.0f;
+  float between = float(position - step);
+  const float* value = kernel_table().value;
+  return value[step] + between * (value[step + 1] - value[step]);
+}
+
+int64_t read_position_units(const CaptureSampler& sampler, uint64_t ticks) {
+  return int64_t(ticks * frame_units_per_tick) + sampler.read_offset_units;
+}
+
+void anchor(CaptureSampler& sampler, uint64_t now_ticks) {
+  int64_t wanted = int64_t(sampler.frames_written) - capture_latency_frames;
+  sampler.read_offset_units = wanted * int64_t(frame_units_per_frame) - int64_t(now_ticks * frame_units_per_tick);
+  sampler.anchored = true;
+}
+
+double cutoff_per_frame(const CaptureSampler& sampler) {
+  double read_rate_hz = double(oscillator_hz) / sampler.read_period_ticks;
+  double cutoff_hz = cutoff_per_read_rate * read_rate_hz;
+  return (cutoff_hz < cutoff_limit_hz ? cutoff_hz : cutoff_limit_hz) / sound_rate_hz;
+}
+
+}  // namespace
+
+void capture_sampler_reset(CaptureSampler& sampler) {
+  kernel_table();
+  for (float& frame : sampler.frames) frame = 0.0f;
+  sampler.frames_written = 0;
+  sampler.anchored = false;
+  sampler.read_offset_units = 0;
+  sampler.last_read_ticks = 0;
+  sampler.read_period_ticks = default_read_period_ticks;
+}
+
+void capture_sampler_push(CaptureSampler& sampler, const int16_t* frames, size_t count, uint64_t now_ticks) {
+  if (count == 0) return;
+  for (size_t i = 0; i < count; ++i) sampler.frames[(sampler.frames_written + i) & ring_mask] = frames[i];
+  sampler.frames_written += count;
+  if (!sampler.anchored) return anchor(sampler, now_ticks);
+  int64_t lag =
+      int64_t(sampler.frames_written) - read_position_units(sampler, now_ticks) / int64_t(frame_units_per_frame);
+  if (lag < shortest_lag_frames || lag > longest_lag_frames) anchor(sampler, now_ticks);
+}
+
+uint8_t capture_sampler_level(CaptureSampler& sampler, uint64_t at_ticks) {
+  if (sampler.last_read_ticks != 0 && at_ticks > sampler.last_read_ticks &&
+      at_ticks - sampler.last_read_ticks < longest_read_period_ticks) {
+    sampler.read_period_ticks +=
+        (double(at_ticks - sampler.last_read_ticks) - sampler.read_period_ticks) * read_period_smoothing;
+  }
+  sampler.last_read_ticks = at_ticks;
+  if (!sampler.anchored) return 0x80;
+
+  int64_t units = read_position_units(sampler, at_ticks);
+  if (units < 0) units = 0;
+  int64_t centre = units / int64_t(frame_units_per_frame);
+  double phase = double(units % int64_t(frame_units_per_frame)) / double(frame_units_per_frame);
+  double cutoff = cutoff_per_frame(sampler);
+  int reach = int(kernel_reach_periods / cutoff) + 1;
+  if (reach > longest_reach_frames) reach = longest_reach_frames;
+  // Frames not yet come hold the newest one; frames already overwritten hold the oldest kept.
+  int64_t newest = int64_t(sampler.frames_written) - 1;
+  int64_t oldest = newest - (capture_ring_frames - 1) < 0 ? 0 : newest - (capture_ring_frames - 1);
+  double sum = 0.0, weights = 0.0;
+  for (int64_t n = centre - reach + 1; n <= centre + reach; ++n) {
+    double weight = kernel_at((double(n - centre) - phase) * cutoff);
+    int64_t kept = n > newest ? newest : n < oldest ? oldest : n;
+    sum += weight * sampler.frames[uint64_t(kept) & ring_mask];
+    weights += weight;
+  }
+  long level = 0x80 + std::lround(sum / weights / 256.0);
+  return uint8_t(level > 255 ? 255 : level < 0 ? 0 : level);
+}

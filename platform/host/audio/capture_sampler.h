@@ -1,0 +1,29 @@
+// The sampling input's signal from 48 kHz capture frames: the level at any virtual time, read a
+// fixed 18 ms behind the newest frame and low-passed below half the rate the reads come at.
+// Models no input gain, no clipping of the converter before it, no noise.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+
+constexpr int capture_ring_frames = 8192;
+// How far the reads stay behind the newest frame: one capture period of 10 ms, the low-pass's
+// reach ahead and a slice, with room for the period's jitter.
+constexpr int capture_latency_frames = 864;
+
+struct CaptureSampler {
+  float frames[capture_ring_frames];  // frame n at n % capture_ring_frames
+  uint64_t frames_written;
+  bool anchored;              // the first frames have come and fixed where the reads fall
+  int64_t read_offset_units;  // frame position of tick t, in 1/715,909 frame: t * 2,400 + this
+  uint64_t last_read_ticks;   // 0 before the first read
+  double read_period_ticks;   // the spacing of recent reads, smoothed
+};
+
+void capture_sampler_reset(CaptureSampler& sampler);
+
+// `count` frames that had come in by virtual time `now_ticks`, oldest first.
+void capture_sampler_push(CaptureSampler& sampler, const int16_t* frames, size_t count, uint64_t now_ticks);
+
+// The input's level at `at_ticks` (not before the last read), 0..255 centred on 0x80; 0x80 until
+// the first frames have come.
+uint8_t capture_sampler_level(CaptureSampler& sampler, uint64_t at_ticks);

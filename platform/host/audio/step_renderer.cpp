@@ -1,0 +1,128 @@
+#include "platform/host/audio/step_renderer.h"
+
+#include <cmath>
+
+#include "platform/host/audio/output_clock.h"
+
+namespace {
+
+// The step is the running integral of a Kaiser-windowed sinc: flat to 19.5 kHz, more than 80 dB
+// down from 23.5 kHz, so nothing above half the frame rate folds back into what is heard.
+constexpr double cutoff_per_frame = 21'500.0 / sound_rate_hz;
+constexpr double kaiser_beta = 8.0;
+constexpr int kernel_half_frames = step_half_frames - 1;
+// Phases of a frame the step is tabulated at; a step between two is interpolated linearly.
+constexpr int step_phases = 256;
+constexpr double pi = 3.14159265358979323846;
+// Each converter step moves the output by this much: the full swing is half of 16-bit range,
+// which leaves the step's overshoot and the coupling's swing room before clipping.
+constexpr double output_per_step = 128.0;
+constexpr double coupling_cutoff_hz = 10.0;
+const double coupling_pole = std::exp(-2.0 * pi * coupling_cutoff_hz / sound_rate_hz);
+constexpr uint64_t pending_mask = 2 * step_frames - 1;
+
+// slope[r][i]: the rise of a unit step at phase r / step_phases in frame i after the write's frame.
+struct StepTable {
+  float slope[step_phases + 1][step_frames];
+};
+
+double bessel_i0(double x) {
+  double sum = 1.0, term = 1.0;
+  for (int k = 1; term > 1e-12 * sum; ++k) {
+    term *= (x / (2.0 * k)) * (x / (2.0 * k));
+    sum += term;
+  }
+  return sum;
+}
+
+double kernel(double x) {
+  double edge = x / kernel_half_frames;
+  if (edge <= -1.0 || edge >= 1.0) return 0.0;
+  double arg = 2.0 * cutoff_per_frame * x;
+  double sinc = arg == 0.0 ? 1.0 : std::sin(pi * arg) / (pi * arg);
+  return 2.0 * cutoff_per_frame * sinc * bessel_i0(kaiser_beta * std::sqrt(1.0 - edge * edge)) / bessel_i0(kaiser_beta);
+}
+
+StepTable make_step_table() {
+  // integral[m]: the kernel's integral up to -(kernel_half + 2) + m / step_phases.
+  constexpr int grid = (2 * kernel_half_frames + 4) * step_phases + 1;
+  static double integral[grid];
+  constexpr double start = -(kernel_half_frames + 2.0);
+  constexpr double cell = 1.0 / step_phases;
+  constexpr int simpson_steps = 8;
+  integral[0] = 0.0;
+  for (int m = 1; m < grid; ++m) {
+    double a = start + (m - 1) * cell, h = cell / simpson_steps, area = 0.0;
+    for (int s = 0; s < simpson_steps; ++s) {
+      double x = a + s * h;
+      area += h / 6.0 * (kernel(x) + 4.0 * kernel(x + h / 2) + kernel(x + h));
+    }
+    integral[m] = integral[m - 1] + area;
+  }
+  double total = integral[grid - 1];
+  auto step_at = [&](int j, int r) {  // the step's height at j - r / step_phases frames
+    return integral[(j + kernel_half_frames + 2) * step_phases - r] / total;
+  };
+  StepTable table;
+  for (int r = 0; r <= step_phases; ++r) {
+    for (int i = 0; i < step_frames; ++i) {
+      int j = i - step_half_frames + 1;
+      table.slope[r][i] = float(step_at(j, r) - step_at(j - 1, r));
+    }
+  }
+  return table;
+}
+
+const StepTable& step_table() {
+  static const StepTable table = make_step_table();
+  return table;
+}
+
+void hand_out(StepRenderer& renderer, uint64_t end_frame, std::vector<int16_t>& out) {
+  for (; renderer.next_frame < end_frame; ++renderer.next_frame) {
+    float& slope = renderer.pending[renderer.next_frame & pending_mask];
+    double coupled = slope + coupling_pole * renderer.coupled;
+    slope = 0.0f;
+    if (std::fabs(coupled) < 1e-9) coupled = 0.0;  // settled: keep denormals out of the loop
+    renderer.coupled = coupled;
+    double sample = std::lround(coupled * output_per_step);
+    out.push_back(int16_t(sample > 32767 ? 32767 : sample < -32768 ? -32768 : sample));
+  }
+}
+
+}  // namespace
+
+void step_renderer_reset(StepRenderer& renderer, uint64_t now_ticks, uint8_t level) {
+  step_table();
+  for (float& slope : renderer.pending) slope = 0.0f;
+  renderer.next_frame = frame_at_ticks(now_ticks) + 1;
+  renderer.coupled = 0.0;
+  renderer.level = level;
+}
+
+// A frame is settled once no later write can reach it: a write in frame k rises over frames
+// k + 1 .. k + step_frames, and no write is later than now.
+void step_renderer_render(StepRenderer& renderer, uint64_t now_ticks, std::vector<int16_t>& out) {
+  hand_out(renderer, frame_at_ticks(now_ticks) + 1, out);
+}
+
+void step_renderer_write(StepRenderer& renderer, uint64_t at_ticks, uint8_t value, std::vector<int16_t>& out) {
+  step_renderer_render(renderer, at_ticks, out);
+  int height = int(value) - int(renderer.level);
+  renderer.level = value;
+  if (height == 0) return;
+  uint64_t frame = frame_at_ticks(at_ticks);
+  uint64_t phase_units = frame_phase_at_ticks(at_ticks) * step_phases;
+  if (frame + 1 < renderer.next_frame) {  // from before the renderer started: it lands now
+    frame = renderer.next_frame - 1;
+    phase_units = 0;
+  }
+  int row = int(phase_units / frame_units_per_frame);
+  float between = float(double(phase_units % frame_units_per_frame) / frame_units_per_frame);
+  const float* early = step_table().slope[row];
+  const float* late = step_table().slope[row + 1];
+  for (int i = 0; i < step_frames; ++i) {
+    renderer.pending[(frame + 1 + uint64_t(i)) & pending_mask] +=
+        float(height) * (early[i] + between * (late[i] - early[i]));
+  }
+}

@@ -1,0 +1,99 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <vector>
+
+#include "platform/host/audio/capture_sampler.h"
+#include "platform/host/audio/output_clock.h"
+#include "platform/pc/machine.h"
+
+namespace {
+
+constexpr double pi = 3.14159265358979323846;
+constexpr uint64_t capture_period_frames = 480;  // the device hands over 10 ms at a time
+constexpr uint64_t capture_period_ticks = 10 * ticks_per_ms;
+
+// Feeds `signal` (16-bit value at a time in seconds) as the capture device would, 10 ms at a
+// time, and reads the input every `read_period_ticks` for `seconds`, as the recorder would.
+std::vector<uint8_t> read_input(const std::function<double(double)>& signal, uint64_t read_period_ticks,
+                                double seconds) {
+  static CaptureSampler sampler;
+  capture_sampler_reset(sampler);
+  std::vector<uint8_t> levels;
+  std::vector<int16_t> chunk(capture_period_frames);
+  uint64_t end_ticks = uint64_t(seconds * oscillator_hz), next_read = read_period_ticks, frames_sent = 0;
+  for (uint64_t now = 0; now < end_ticks; now += ticks_per_ms) {
+    if (now >= (frames_sent / capture_period_frames + 1) * capture_period_ticks) {
+      for (uint64_t i = 0; i < capture_period_frames; ++i) {
+        chunk[i] = int16_t(std::lround(signal(double(frames_sent + i) / sound_rate_hz)));
+      }
+      capture_sampler_push(sampler, chunk.data(), chunk.size(), now);
+      frames_sent += capture_period_frames;
+    }
+    for (; next_read < now + ticks_per_ms; next_read += read_period_ticks) {
+      levels.push_back(capture_sampler_level(sampler, next_read));
+    }
+  }
+  return levels;
+}
+
+double rms_about_centre(const std::vector<uint8_t>& levels, size_t from) {
+  double sum = 0.0;
+  for (size_t i = from; i < levels.size(); ++i) sum += (levels[i] - 128.0) * (levels[i] - 128.0);
+  return std::sqrt(sum / double(levels.size() - from));
+}
+
+struct ToneCase {
+  const char* name;
+  uint64_t read_period_clocks;  // 257 - rate code
+  double tone_hz;
+  bool passes;
+};
+
+class CaptureTone : public ::testing::TestWithParam<ToneCase> {};
+
+// A tone below half the reads' rate reaches the recording whole; one above would fold back as a
+// false tone at full strength if the frames were simply picked, and is kept 40 dB down.
+TEST_P(CaptureTone, PassesBelowHalfTheReadRateAndStopsAbove) {
+  const ToneCase& c = GetParam();
+  constexpr double amplitude = 24'000.0;  // 93.75 steps of the input byte
+  std::vector<uint8_t> levels = read_input([&](double t) { return amplitude * std::sin(2 * pi * c.tone_hz * t); },
+                                           c.read_period_clocks * ticks_per_timer_clock, 1.0);
+  double whole_rms = amplitude / 256.0 / std::sqrt(2.0);
+  double rms = rms_about_centre(levels, levels.size() / 5);
+  if (c.passes) {
+    EXPECT_NEAR(rms, whole_rms, 0.05 * whole_rms);
+  } else {
+    EXPECT_LT(rms, 0.01 * whole_rms);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Reads, CaptureTone,
+                         ::testing::Values(ToneCase{"rate_132_1000_hz", 125, 1000.0, true},
+                                           ToneCase{"rate_132_7000_hz", 125, 7000.0, false},
+                                           ToneCase{"rate_1_3000_hz", 256, 3000.0, false},
+                                           ToneCase{"rate_200_8000_hz", 57, 8000.0, true}),
+                         [](const ::testing::TestParamInfo<ToneCase>& info) { return std::string(info.param.name); });
+
+struct LevelCase {
+  double input;
+  uint8_t level;
+};
+
+class CaptureConstant : public ::testing::TestWithParam<LevelCase> {};
+
+// A steady input reads as one steady byte, the 16-bit range mapped onto 0..255 about 0x80; the
+// reads before the first frames have come are silence.
+TEST_P(CaptureConstant, ReadsAsOneByte) {
+  const LevelCase& c = GetParam();
+  std::vector<uint8_t> levels = read_input([&](double) { return c.input; }, 125 * ticks_per_timer_clock, 0.2);
+  EXPECT_EQ(levels.front(), 0x80);
+  for (size_t i = levels.size() / 2; i < levels.size(); ++i) ASSERT_EQ(levels[i], c.level) << "read " << i;
+}
+
+INSTANTIATE_TEST_SUITE_P(Levels, CaptureConstant,
+                         ::testing::Values(LevelCase{0.0, 0x80}, LevelCase{5120.0, 148}, LevelCase{-32768.0, 0x00},
+                                           LevelCase{32767.0, 0xFF}, LevelCase{-300.0, 127}));
+
+}  // namespace
