@@ -1,0 +1,125 @@
+// The desktop host's sound on SDL's file driver, paced to wall time as the desktop host paces
+// it: CPU time per second of audio, idle and while a 500 Hz tone plays at rate code 132, and the
+// time from the first converter write to the device taking the frame where its step is heard.
+#include <SDL.h>
+#include <sys/resource.h>
+#include <time.h>
+
+#include <cmath>
+#include <cstdio>
+
+#include "platform/host/audio/output_clock.h"
+#include "platform/host/audio/step_renderer.h"
+#include "platform/host/desktop/desktop_audio.h"
+#include "platform/host/host.h"
+#include "platform/pc/machine.h"
+#include "platform/pc/printer_dac.h"
+
+namespace {
+
+// SDL numbers the devices that SDL_OpenAudioDevice opens from 2; the output is opened first.
+constexpr SDL_AudioDeviceID output_device = 2;
+constexpr uint64_t period_ticks = 125 * ticks_per_timer_clock;
+
+struct Bench {
+  uint64_t start_wall_ns;
+  // The frame where the first write's step is heard, and how many frames were still ahead of it
+  // in the queue when last looked at; 0 until the write.
+  uint64_t onset_frame;
+  int64_t frames_ahead;
+  uint64_t last_frame;
+  uint32_t last_queued;
+  uint64_t write_wall_ns, taken_wall_ns;
+} bench;
+
+uint64_t wall_ns() {
+  timespec now;
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  return uint64_t(now.tv_sec) * 1'000'000'000 + uint64_t(now.tv_nsec);
+}
+
+double cpu_seconds() {
+  rusage usage;
+  getrusage(RUSAGE_SELF, &usage);
+  return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+         double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
+void follow_onset(uint64_t now_ticks) {
+  uint32_t queued = SDL_GetQueuedAudioSize(output_device) / sizeof(int16_t);
+  uint64_t frame = frame_at_ticks(now_ticks);
+  if (bench.onset_frame != 0 && bench.taken_wall_ns == 0) {
+    if (bench.frames_ahead == INT64_MIN) {
+      if (frame >= bench.onset_frame) bench.frames_ahead = int64_t(queued) - int64_t(frame - bench.onset_frame);
+    } else {
+      int64_t taken = int64_t(bench.last_queued) + int64_t(frame - bench.last_frame) - int64_t(queued);
+      bench.frames_ahead -= taken;
+    }
+    if (bench.frames_ahead != INT64_MIN && bench.frames_ahead <= 0) bench.taken_wall_ns = wall_ns();
+  }
+  bench.last_queued = queued;
+  bench.last_frame = frame;
+}
+
+// Virtual time from 0 to `end_ticks`, one write per sample period when `playing`.
+void run_until(uint64_t end_ticks, bool playing) {
+  while (machine.now_ticks < end_ticks) {
+    if (playing) {
+      uint64_t n = machine.now_ticks / period_ticks + 1;
+      double t = double(n * period_ticks) / oscillator_hz;
+      machine.now_ticks = n * period_ticks - 1;
+      if (bench.onset_frame == 0) {
+        bench.onset_frame = frame_at_ticks(machine.now_ticks + 1) + step_half_frames;
+        bench.frames_ahead = INT64_MIN;
+        bench.write_wall_ns = wall_ns();
+      }
+      machine_spend(1);
+      dac_write(uint8_t(std::lround(128.0 + 100.0 * std::sin(2 * 3.14159265358979 * 500.0 * t))));
+    } else {
+      machine_spend(uint32_t(ticks_per_ms));
+    }
+  }
+}
+
+}  // namespace
+
+bool host_open_screen() { return false; }
+uint16_t host_close_screen() { return 25; }
+void host_shutdown() {}
+
+void host_slice(uint64_t now_ticks) {
+  uint64_t due = bench.start_wall_ns + now_ticks / oscillator_hz * 1'000'000'000 +
+                 now_ticks % oscillator_hz * 1'000'000'000 / oscillator_hz;
+  timespec until{time_t(due / 1'000'000'000), long(due % 1'000'000'000)};
+  if (wall_ns() < due) clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &until, nullptr);
+  desktop_audio_slice(now_ticks);
+  follow_onset(now_ticks);
+}
+
+int main() {
+  constexpr uint64_t idle_seconds = 3, play_seconds = 10;
+  machine_reset(machine_default_config());
+  desktop_audio_open();
+  if (SDL_GetAudioDeviceStatus(output_device) != SDL_AUDIO_PLAYING) {
+    std::printf("no sound output: %s\n", SDL_GetError());
+    return 1;
+  }
+  std::printf("driver %s\n", SDL_GetCurrentAudioDriver());
+  bench.start_wall_ns = wall_ns();
+  double cpu_before = cpu_seconds();
+  run_until(idle_seconds * oscillator_hz, false);
+  double cpu_idle = cpu_seconds() - cpu_before;
+  cpu_before = cpu_seconds();
+  run_until((idle_seconds + play_seconds) * oscillator_hz, true);
+  double cpu_play = cpu_seconds() - cpu_before;
+  desktop_audio_close();
+  std::printf("cpu idle: %.2f%% of a core (%.3f s over %llu s)\n", 100.0 * cpu_idle / idle_seconds, cpu_idle,
+              (unsigned long long)idle_seconds);
+  std::printf("cpu playing rate code 132: %.2f%% of a core (%.3f s per second of audio)\n",
+              100.0 * cpu_play / play_seconds, cpu_play / play_seconds);
+  if (bench.taken_wall_ns != 0) {
+    std::printf("first write to device: %.1f ms (step centre %d frames after the write, then the queue)\n",
+                double(bench.taken_wall_ns - bench.write_wall_ns) / 1e6, step_half_frames);
+  }
+  return 0;
+}

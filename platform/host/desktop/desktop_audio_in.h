@@ -1,0 +1,8 @@
+// The desktop's sampling input: the capture device, opened on the first read of the input and
+// paused while the reads stay away. Without a capture device the input reads as unconnected.
+#pragma once
+#include <cstdint>
+
+// Moves what the capture device has taken in up to virtual time `now_ticks` to the sampler.
+void desktop_audio_in_slice(uint64_t now_ticks);
+void desktop_audio_in_close();
