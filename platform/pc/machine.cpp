@@ -16,11 +16,12 @@ Machine machine;
 MachineConfig machine_default_config() {
   MachineConfig config{};
   config.conventional_memory_bytes = 600 * 1024;
-  // A fast ISA machine: an I/O access takes about a third of a microsecond. A poll of the timer
-  // is then shorter than one timer clock, so the driver never misses its reload window and a
-  // sample period averages exactly 257 - r clocks: the pitch the rate code names.
-  config.costs.port_read_ticks = 5;
-  config.costs.port_write_ticks = 5;
+  // A fast ISA machine: an I/O access takes about 0.4 microseconds. A poll of the timer is then
+  // at most half a timer clock, so the reload that follows the poll seeing its mark always falls
+  // within the same clock: a sample period averages exactly 257 - r clocks, the pitch the rate
+  // code names, for the player and the recorder alike.
+  config.costs.port_read_ticks = 6;
+  config.costs.port_write_ticks = 6;
   config.costs.bda_word_read_ticks = 2;
   config.costs.mouse_call_ticks = 60;
   config.costs.dos_call_ticks = 100;

@@ -228,7 +228,7 @@ TEST_F(Player, AKeyStopsPlaybackAfterTheSampleBeingWrittenAndStaysWaiting) {
   ASSERT_FALSE(w.empty());
   // The key test follows each write; the key arrives at the first access at or after 20 ms.
   EXPECT_LT(w.back().at_ticks, ms(20) + 125 * clock_ticks);
-  EXPECT_GE(w.back().at_ticks + 2 * 5 + 2 * 2, ms(20));
+  EXPECT_GE(w.back().at_ticks + machine.costs.port_write_ticks + 2 * machine.costs.bda_word_read_ticks, ms(20));
   EXPECT_EQ(played(), pattern_from(0, uint32_t(w.size())));
   uint16_t key_word = 0;
   ASSERT_TRUE(keyboard_buffer_pop(key_word));
