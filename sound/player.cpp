@@ -2,19 +2,23 @@
 
 #include "platform/pc/bios_data_area.h"
 #include "platform/pc/port_bus.h"
+#include "sound/card_ports.h"
 #include "sound/far_address.h"
 #include "sound/sample_clock.h"
 #include "sound/sound_header.h"
 
-PlayerState player = {
-    0,      0, 0, 0, 0, 0, {0x22F, 0x24F, 0x28F, 0x2CF}, 0, {0xFF, 0x55, 0xFF, 0xAA, 0xFF, 0x55, 0xFF, 0xAA},
-    {0, 0}, 0, 0, 0, 0};
-
 namespace {
+
+constexpr PlayerState initial_player() {
+  PlayerState state{};
+  for (uint16_t i = 0; i < card_port_count; ++i) state.port_table[i] = card_ports[i];
+  for (int i = 0; i < 8; ++i) state.signature[i] = sound_signature[i];
+  return state;
+}
 
 constexpr uint32_t one_mebibyte = 0x100000;
 constexpr uint16_t refused = 1;
-constexpr uint16_t first_printer_selector = 4;
+constexpr uint16_t first_printer_selector = card_port_count;
 constexpr uint16_t first_plain_selector = 7;
 // The walk's paragraph numbers are 16-bit: the span's end, and the paragraph after the first one
 // played (which follows a header whatever the length), must lie below 1 MiB.
@@ -90,6 +94,8 @@ uint16_t play(FarPointer start, uint32_t length, uint16_t rate, uint16_t selecto
 }
 
 }  // namespace
+
+PlayerState player = initial_player();
 
 uint16_t play_sound(FarPointer start, uint32_t length, uint16_t rate, uint16_t selector, uint16_t mode) {
   player.result = play(start, length, rate, selector, mode);

@@ -14,7 +14,7 @@ struct PlayerState {
   uint16_t start_paragraph;  // S
   uint16_t end_paragraph;    // E: the paragraph of the first address past the span
   uint16_t result;
-  uint16_t port_table[4];  // selectors 0..3
+  uint16_t port_table[4];  // selectors 0..3: the sampling card's ports
   uint16_t output_port;    // the selector until the port is chosen
   uint8_t signature[8];
   FarPointer start;  // the arguments as received

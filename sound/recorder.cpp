@@ -1,19 +1,23 @@
 #include "sound/recorder.h"
 
 #include "platform/pc/port_bus.h"
+#include "sound/card_ports.h"
 #include "sound/far_address.h"
 #include "sound/sample_clock.h"
 #include "sound/sound_header.h"
 
-RecorderState recorder = {0, 0, 0, 0, 0, 0, 0, {0x22F, 0x24F, 0x28F, 0x2CF}, 0, 0, {0, 0}, 0, 0, 0};
-
 namespace {
+
+constexpr RecorderState initial_recorder() {
+  RecorderState state{};
+  for (uint16_t i = 0; i < card_port_count; ++i) state.port_table[i] = card_ports[i];
+  return state;
+}
 
 constexpr uint32_t one_mebibyte = 0x100000;
 // The header and two paragraphs: the first end test, after paragraph S + 1, must not have
 // passed the last paragraph already.
 constexpr uint32_t shortest_span_bytes = 48;
-constexpr uint16_t first_plain_selector = 4;
 constexpr int calibration_samples = 256;
 
 uint32_t paragraph_linear(uint16_t paragraph, uint16_t offset) { return uint32_t(paragraph) * 16 + offset; }
@@ -63,7 +67,7 @@ uint32_t record(FarPointer start, uint32_t length, uint16_t rate, uint16_t selec
   if (recorder.last_paragraph == 0) return 0;
   if (rate > 255) return 0;
   recorder.rate_code = rate == 0 ? default_rate : uint8_t(rate);
-  if (selector < first_plain_selector) {
+  if (selector < card_port_count) {
     recorder.input_port = recorder.port_table[selector];
     recorder.control_port = recorder.input_port;
   } else {
@@ -79,6 +83,8 @@ uint32_t record(FarPointer start, uint32_t length, uint16_t rate, uint16_t selec
 }
 
 }  // namespace
+
+RecorderState recorder = initial_recorder();
 
 void calibrate_input() {
   recorder.saved_control = clock_start();

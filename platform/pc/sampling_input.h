@@ -4,7 +4,5 @@
 #pragma once
 #include <cstdint>
 
-constexpr uint16_t sampling_input_ports[4] = {0x22F, 0x24F, 0x28F, 0x2CF};
-
 // The input's level now, 0xFF when nothing is connected (the bus floats high).
 uint8_t sampling_input_read();
