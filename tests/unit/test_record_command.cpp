@@ -1,0 +1,219 @@
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "platform/dos_files.h"
+#include "platform/host/scripted/scripted_host.h"
+#include "platform/host/scripted/scripted_input.h"
+#include "platform/pc/printer_dac.h"
+#include "platform/pc/scan_codes.h"
+#include "screen_text.h"
+#include "viewer/command_loop.h"
+#include "viewer/program_state.h"
+
+namespace {
+
+constexpr uint64_t sample_period_132_ticks = 125 * ticks_per_timer_clock;
+
+// Drives the record command through the program as a user would: F3, the name, the rate, Enter,
+// and a stop key some time later; then whatever `after` adds, and Esc.
+class RecordCommand : public ::testing::Test {
+ protected:
+  std::string directory;
+  uint64_t t = ms(1);
+
+  void SetUp() override {
+    char pattern[] = "/tmp/sampler8-record-XXXXXX";
+    directory = mkdtemp(pattern);
+    script_start();
+    script_input_tone(500, 0x80, 90);
+  }
+  void TearDown() override { std::system(("rm -rf " + directory).c_str()); }
+
+  std::string path(const char* name) { return directory + "/" + name; }
+
+  // Types the record dialogue; the recording starts at the returned time.
+  uint64_t record(const std::string& name, const char* rate) {
+    script_extended_key(t, uint8_t(scan_f1 + 2));
+    t = script_typing(t + ms(1), (name + "\r").c_str());
+    t = script_typing(t, (std::string(rate) + "\r").c_str());
+    t = script_typing(t, "\r");
+    return t;
+  }
+  void key_at(uint64_t at, char c) { script_key(at, scan_code_of_character(uint8_t(c)), uint8_t(c)); }
+  int run_then_quit(uint64_t at) {
+    script_key(at, scan_esc, 27);
+    return run_sampler();
+  }
+
+  static std::vector<uint8_t> file_bytes(const std::string& p) {
+    std::ifstream in(p, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  }
+  static bool exists(const std::string& p) {
+    struct stat info;
+    return stat(p.c_str(), &info) == 0;
+  }
+  static uint8_t sample(uint32_t offset) { return sample_at(program.buffer, offset); }
+  static uint8_t header_byte(int i) { return memory_read8(far_linear(header_slot_address(program.buffer)) + i); }
+};
+
+TEST_F(RecordCommand, FullRecordingFillsTheFileInFourChunks) {
+  std::string file = path("full.snd");
+  uint64_t start = record(file, "132");
+  // Nothing stops it: 255968 samples take about 26.8 s at rate code 132.
+  run_then_quit(start + ms(40000));
+  std::vector<uint8_t> bytes = file_bytes(file);
+  ASSERT_EQ(bytes.size(), 255984u);
+  const uint8_t header[16] = {0xFF, 0x55, 0xFF, 0xAA, 0xFF, 0x55, 0xFF, 0xAA, 8, 132, 0, 0, 0, 0, 0, 0};
+  EXPECT_TRUE(std::equal(header, header + 16, bytes.begin()));
+  for (uint32_t k = 0; k < 255968; ++k) ASSERT_EQ(bytes[16 + k], sample(k)) << k;
+  for (uint32_t k = 255968; k < 256000; ++k) EXPECT_EQ(sample(k), silence) << k;
+  EXPECT_EQ(program.rate_code, 132);
+  EXPECT_EQ(message_box_text(), "Press <ENTER> to begin recording, then any key to stop");
+}
+
+// Which chunk fails shows where the chunks lie: 64000, 64000, 64000 and 63984 bytes.
+TEST_F(RecordCommand, FailingChunkIsReportedAndLeftOutOfTheFile) {
+  struct Case {
+    int failing_call;
+    uint32_t file_size;
+    uint32_t missing_from;
+  } cases[] = {{1, 191984, 0}, {2, 191984, 64000}, {4, 192000, 192000}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.failing_call);
+    script_start();
+    script_input_tone(500, 0x80, 90);
+    t = ms(1);
+    std::string file = path(("fail" + std::to_string(c.failing_call)).c_str());
+    DosFileFaults faults{};
+    faults.failing_write_call = c.failing_call;
+    dos_files_set_faults(faults);
+    uint64_t start = record(file, "132");
+    run_then_quit(start + ms(40000));
+    std::vector<uint8_t> bytes = file_bytes(file);
+    ASSERT_EQ(bytes.size(), c.file_size);
+    uint32_t gap = c.failing_call == 4 ? 63984 : 64000;
+    for (uint32_t k = 0; k < c.file_size; ++k) {
+      uint32_t recorded = k < c.missing_from ? k : k + gap;
+      uint8_t expected = recorded < 16 ? header_byte(int(recorded)) : sample(recorded - 16);
+      ASSERT_EQ(bytes[k], expected) << k;
+    }
+    EXPECT_EQ(message_box_text(), "Error writing to " + file);
+  }
+}
+
+TEST_F(RecordCommand, FullDiskEndsTheWriteLoopWithTheError) {
+  std::string file = path("full-disk.snd");
+  DosFileFaults faults{};
+  faults.disk_free_bytes = 100000;  // the second chunk is cut short, the third stores nothing
+  dos_files_set_faults(faults);
+  uint64_t start = record(file, "132");
+  run_then_quit(start + ms(40000));
+  std::vector<uint8_t> bytes = file_bytes(file);
+  ASSERT_EQ(bytes.size(), 100000u);
+  for (uint32_t k = 16; k < 100000; ++k) ASSERT_EQ(bytes[k], sample(k - 16)) << k;
+  EXPECT_EQ(message_box_text(), "Error writing to " + file);
+}
+
+TEST_F(RecordCommand, KeyAlreadyWaitingGivesAThirtyTwoByteFile) {
+  std::string file = path("short.snd");
+  uint64_t start = record(file, "132");
+  key_at(start, 'x');  // arrives while the input is calibrated, before the first sample
+  run_then_quit(start + ms(100));
+  EXPECT_EQ(file_bytes(file).size(), 32u);
+  EXPECT_EQ(sample(16), silence);
+}
+
+TEST_F(RecordCommand, ExtendedStopKeyIsTakenWholeAndPlaysNothing) {
+  std::string file = path("f1.snd");
+  uint64_t start = record(file, "132");
+  script_extended_key(start + ms(300), scan_f1);
+  EXPECT_EQ(run_then_quit(start + ms(400)), 25);
+  EXPECT_TRUE(dac_writes().empty());
+  std::vector<uint8_t> bytes = file_bytes(file);
+  // About 270 ms of samples after the 27 ms calibration, in whole paragraphs.
+  EXPECT_EQ(bytes.size() % 16, 0u);
+  EXPECT_GT(bytes.size(), 2000u);
+  EXPECT_LT(bytes.size(), 3000u);
+}
+
+TEST_F(RecordCommand, RateZeroRecordsAt132AndPlaysAt132) {
+  std::string file = path("zero.snd");
+  uint64_t start = record(file, "0");
+  key_at(start + ms(200), 'x');
+  script_extended_key(start + ms(300), scan_f1);  // play the first 64000 samples
+  key_at(start + ms(400), 'y');                   // and stop it
+  run_then_quit(start + ms(500));
+  EXPECT_EQ(program.rate_code, 0);
+  EXPECT_EQ(file_bytes(file)[9], 132);
+  const std::vector<DacWrite>& writes = dac_writes();
+  ASSERT_GT(writes.size(), 100u);
+  uint64_t mean_period = (writes.back().at_ticks - writes.front().at_ticks) / (writes.size() - 1);
+  EXPECT_NEAR(double(mean_period), double(sample_period_132_ticks), sample_period_132_ticks * 0.005);
+  EXPECT_EQ(writes.front().value, sample(0));  // from the first sample: no header in the span
+}
+
+TEST_F(RecordCommand, RefusedRateLeavesAnExistingFileAlone) {
+  std::string file = path("keep.snd");
+  std::ofstream(file) << "an older sound";
+  for (const char* rate : {"300", "-1"}) {
+    SCOPED_TRACE(rate);
+    uint64_t start = record(file, rate);
+    script_extended_key(start + ms(50), scan_f1);
+    t = start + ms(100);
+  }
+  run_then_quit(t);
+  EXPECT_EQ(program.rate_code, 65535);
+  std::vector<uint8_t> kept = file_bytes(file);
+  EXPECT_EQ(std::string(kept.begin(), kept.end()), "an older sound");
+  EXPECT_EQ(message_box_text(), "Rate must be 0 to 255: nothing recorded");
+  for (uint32_t k = 0; k < 256000; k += 997) ASSERT_EQ(sample(k), silence);
+  EXPECT_TRUE(dac_writes().empty());  // the later play is refused
+}
+
+TEST_F(RecordCommand, NameThatCannotBeCreatedStillRecordsAndSaysSoAtTheEnd) {
+  std::string file = path("no/such/dir/x.snd");
+  uint64_t start = record(file, "132");
+  key_at(start + ms(200), 'x');
+  run_then_quit(start + ms(300));
+  EXPECT_FALSE(exists(file));
+  EXPECT_EQ(message_box_text(), "Could not open " + file);
+  EXPECT_EQ(header_byte(9), 132);
+  int moving = 0;
+  for (uint32_t k = 0; k < 1000; ++k) moving += sample(k) != silence;
+  EXPECT_GT(moving, 900);  // the tone is in the buffer, to view and play
+}
+
+TEST_F(RecordCommand, RecordThenLoadGivesTheSameSamplesAndRate) {
+  std::string file = path("again.snd");
+  uint64_t start = record(file, "200");
+  key_at(start + ms(300), 'x');
+  script_extended_key(start + ms(400), uint8_t(scan_f1 + 3));
+  t = script_typing(start + ms(401), (file + "\r").c_str());
+  run_then_quit(t + ms(10));
+  std::vector<uint8_t> bytes = file_bytes(file);
+  ASSERT_GT(bytes.size(), 32u);
+  EXPECT_EQ(program.rate_code, 200);
+  for (uint32_t k = 0; k + 16 < bytes.size(); ++k) ASSERT_EQ(sample(k), bytes[16 + k]) << k;
+  EXPECT_EQ(sample(uint32_t(bytes.size()) - 16), silence);
+}
+
+// A break stops the recording like a key; the file is written and closed before the program
+// ends with the break's status.
+TEST_F(RecordCommand, BreakDuringRecordingStillSavesTheFile) {
+  std::string file = path("break.snd");
+  uint64_t start = record(file, "132");
+  script_break(start + ms(300));
+  EXPECT_EXIT(run_sampler(), ::testing::ExitedWithCode(130), "");
+  std::vector<uint8_t> bytes = file_bytes(file);
+  ASSERT_GT(bytes.size(), 2000u);
+  EXPECT_EQ(bytes[9], 132);
+}
+
+}  // namespace
