@@ -1,0 +1,91 @@
+#!/usr/bin/env bash
+# Loads a whole buffer of a 500 Hz tone recorded at rate code 132 (F4, name, Enter), sets the right
+# mark at the last column of block 4 and plays (F1) with SDL's file audio driver: sox then hears
+# 500 Hz for the 26.8 s that 255,900 samples last, unbroken.
+set -euo pipefail
+binary=$(realpath "$1")
+work=$(mktemp -d)
+display=":$((90 + RANDOM % 400))"
+cleanup() {
+  [ -n "${program:-}" ] && kill "$program" 2>/dev/null || true
+  [ -n "${xvfb:-}" ] && kill "$xvfb" 2>/dev/null || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
+fail() {
+  echo "FAIL: $*" >&2
+  exit 1
+}
+
+rate_hz=$(python3 -c 'print(1193182 / 125)')
+# The header, then 255,984 samples (all that a load takes) of a 500 Hz sine, 100 steps each side
+# of 0x80.
+python3 - "$work/tone.snd" <<'PY'
+import math, sys
+rate = 1193182 / 125
+header = bytes([0xFF, 0x55, 0xFF, 0xAA, 0xFF, 0x55, 0xFF, 0xAA, 8, 132, 0, 0, 0, 0, 0, 0])
+samples = bytes(round(128 + 100 * math.sin(2 * math.pi * 500 * n / rate)) for n in range(255984))
+open(sys.argv[1], "wb").write(header + samples)
+PY
+
+Xvfb "$display" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
+xvfb=$!
+for _ in $(seq 50); do xdpyinfo -display "$display" >/dev/null 2>&1 && break; sleep 0.1; done
+export DISPLAY=$display
+
+cd "$work"
+SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$work/out.raw" SDL_DISKAUDIOFILEIN="$work/no-input.raw" \
+  "$binary" >"$work/stdout.txt" 2>"$work/stderr.txt" &
+program=$!
+window=$(timeout 20 xdotool search --sync --pid "$program" --name sampler8 | head -1) ||
+  fail "no window: $(cat "$work/stderr.txt")"
+sleep 0.5
+xdotool windowfocus --sync "$window" 2>/dev/null || true
+xdotool key --window "$window" F4
+sleep 0.3
+xdotool type --window "$window" --delay 30 tone.snd
+xdotool key --window "$window" Return
+sleep 1
+xdotool key --window "$window" Next Next Next
+sleep 0.5
+# The window shows the screen at a whole factor: column 639, row 150 of the screen.
+read -r width _ < <(xdotool getwindowgeometry "$window" | awk '/Geometry/ {sub("x", " ", $2); print $2}')
+factor=$((width / 640))
+xdotool mousemove --window "$window" $((639 * factor + factor / 2)) $((150 * factor)) click 3
+sleep 0.5
+xdotool key --window "$window" F1
+sleep 28.5
+# The program may close its window on the key press, before xdotool sends the release.
+xdotool key --window "$window" Escape 2>/dev/null || true
+for _ in $(seq 50); do kill -0 "$program" 2>/dev/null || break; sleep 0.1; done
+kill -0 "$program" 2>/dev/null && fail "the program did not quit on Esc"
+wait "$program" || true  # its status is the text mode's rows
+program=
+
+[ -s "$work/out.raw" ] || fail "nothing was written to the sound output"
+# Where the tone starts and ends (first and last frame above a tenth of its crest) and the
+# longest stretch inside it that stays near silence (a queue that ran dry).
+read -r start_s end_s longest_gap_ms < <(python3 - "$work/out.raw" <<'PY'
+import array, sys
+frames = array.array("h", open(sys.argv[1], "rb").read())
+loud = [i for i, f in enumerate(frames) if abs(f) > 1280]
+start, end = loud[0], loud[-1]
+gap = longest = 0
+for f in frames[start:end]:
+    gap = gap + 1 if abs(f) < 300 else 0
+    longest = max(longest, gap)
+print(start / 48000, end / 48000, longest / 48)
+PY
+)
+expected_s=$(python3 -c "print(255900 / $rate_hz)")
+duration_s=$(python3 -c "print($end_s - $start_s)")
+python3 -c "import sys; sys.exit(abs($duration_s - $expected_s) <= 0.02 * $expected_s)" &&
+  fail "the tone lasts $duration_s s, not $expected_s s"
+python3 -c "import sys; sys.exit($longest_gap_ms <= 2)" && fail "the tone breaks off for $longest_gap_ms ms"
+
+# sox's frequency estimate counts crossings, so the converter's steps are filtered off first.
+frequency_hz=$(sox -t raw -r 48000 -e signed -b 16 -c 1 "$work/out.raw" -n \
+  trim "$(python3 -c "print($start_s + 0.5)")" "$(python3 -c "print($duration_s - 1)")" \
+  lowpass 1500 stat 2>&1 | awk '/Rough   frequency/ {print $3}')
+python3 -c "import sys; sys.exit(abs($frequency_hz - 500) <= 2.5)" && fail "the tone is at $frequency_hz Hz, not 500 Hz"
+echo "tone: $frequency_hz Hz for $duration_s s (expected 500 Hz for $expected_s s), longest gap $longest_gap_ms ms"
