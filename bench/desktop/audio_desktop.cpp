@@ -1,6 +1,7 @@
 // The desktop host's sound on SDL's file driver, paced to wall time as the desktop host paces
-// it: CPU time per second of audio, idle and while a 500 Hz tone plays at rate code 132, and the
-// time from the first converter write to the device taking the frame where its step is heard.
+// it: CPU time per second of audio, idle and while a 500 Hz tone plays at rate codes 132 and 200,
+// and the time from the first converter write to the device taking the frame where its step is
+// heard.
 #include <SDL.h>
 #include <sys/resource.h>
 #include <time.h>
@@ -19,7 +20,6 @@ namespace {
 
 // SDL numbers the devices that SDL_OpenAudioDevice opens from 2; the output is opened first.
 constexpr SDL_AudioDeviceID output_device = 2;
-constexpr uint64_t period_ticks = 125 * ticks_per_timer_clock;
 
 struct Bench {
   uint64_t start_wall_ns;
@@ -61,10 +61,11 @@ void follow_onset(uint64_t now_ticks) {
   bench.last_frame = frame;
 }
 
-// Virtual time from 0 to `end_ticks`, one write per sample period when `playing`.
-void run_until(uint64_t end_ticks, bool playing) {
+// Virtual time up to `end_ticks`, one write per sample period of `rate_code` (none for 0).
+void run_until(uint64_t end_ticks, int rate_code) {
+  uint64_t period_ticks = uint64_t(257 - rate_code) * ticks_per_timer_clock;
   while (machine.now_ticks < end_ticks) {
-    if (playing) {
+    if (rate_code != 0) {
       uint64_t n = machine.now_ticks / period_ticks + 1;
       double t = double(n * period_ticks) / oscillator_hz;
       machine.now_ticks = n * period_ticks - 1;
@@ -96,8 +97,14 @@ void host_slice(uint64_t now_ticks) {
   follow_onset(now_ticks);
 }
 
+// CPU time for `seconds` more of virtual time at `rate_code`, as a share of one core.
+double cpu_share(uint64_t seconds, int rate_code) {
+  double before = cpu_seconds();
+  run_until(machine.now_ticks + seconds * oscillator_hz, rate_code);
+  return (cpu_seconds() - before) / double(seconds);
+}
+
 int main() {
-  constexpr uint64_t idle_seconds = 3, play_seconds = 10;
   machine_reset(machine_default_config());
   desktop_audio_open();
   if (SDL_GetAudioDeviceStatus(output_device) != SDL_AUDIO_PLAYING) {
@@ -106,19 +113,16 @@ int main() {
   }
   std::printf("driver %s\n", SDL_GetCurrentAudioDriver());
   bench.start_wall_ns = wall_ns();
-  double cpu_before = cpu_seconds();
-  run_until(idle_seconds * oscillator_hz, false);
-  double cpu_idle = cpu_seconds() - cpu_before;
-  cpu_before = cpu_seconds();
-  run_until((idle_seconds + play_seconds) * oscillator_hz, true);
-  double cpu_play = cpu_seconds() - cpu_before;
+  run_until(oscillator_hz, 0);  // settling in
+  double idle = cpu_share(3, 0);
+  double rate_132 = cpu_share(10, 132);
+  double rate_200 = cpu_share(5, 200);
   desktop_audio_close();
-  std::printf("cpu idle: %.2f%% of a core (%.3f s over %llu s)\n", 100.0 * cpu_idle / idle_seconds, cpu_idle,
-              (unsigned long long)idle_seconds);
-  std::printf("cpu playing rate code 132: %.2f%% of a core (%.3f s per second of audio)\n",
-              100.0 * cpu_play / play_seconds, cpu_play / play_seconds);
+  std::printf("cpu idle: %.2f%% of a core\n", 100.0 * idle);
+  std::printf("cpu playing at rate code 132 (9,545 writes a second): %.2f%% of a core\n", 100.0 * rate_132);
+  std::printf("cpu playing at rate code 200 (20,933 writes a second): %.2f%% of a core\n", 100.0 * rate_200);
   if (bench.taken_wall_ns != 0) {
-    std::printf("first write to device: %.1f ms (step centre %d frames after the write, then the queue)\n",
+    std::printf("first write to device: %.1f ms (the step's centre %d frames after the write, then the queue)\n",
                 double(bench.taken_wall_ns - bench.write_wall_ns) / 1e6, step_half_frames);
   }
   return 0;

@@ -63,6 +63,8 @@ wait "$program" || true  # its status is the text mode's rows
 program=
 
 [ -s "$work/out.raw" ] || fail "nothing was written to the sound output"
+# SDL's file driver says when it opens its input file: a play leaves the capture device closed.
+grep -q "Reading from" "$work/stderr.txt" && fail "the capture device was opened for a play"
 # Where the tone starts and ends (first and last frame above a tenth of its crest) and the
 # longest stretch inside it that stays near silence (a queue that ran dry).
 read -r start_s end_s longest_gap_ms < <(python3 - "$work/out.raw" <<'PY'
