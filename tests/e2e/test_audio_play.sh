@@ -2,20 +2,7 @@
 # Loads a whole buffer of a 500 Hz tone recorded at rate code 132 (F4, name, Enter), sets the right
 # mark at the last column of block 4 and plays (F1) with SDL's file audio driver: sox then hears
 # 500 Hz for the 26.8 s that 255,900 samples last, unbroken.
-set -euo pipefail
-binary=$(realpath "$1")
-work=$(mktemp -d)
-display=":$((90 + RANDOM % 400))"
-cleanup() {
-  [ -n "${program:-}" ] && kill "$program" 2>/dev/null || true
-  [ -n "${xvfb:-}" ] && kill "$xvfb" 2>/dev/null || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
-fail() {
-  echo "FAIL: $*" >&2
-  exit 1
-}
+source "$(dirname "$0")/audio_lib.sh"
 
 rate_hz=$(python3 -c 'print(1193182 / 125)')
 # The header, then 255,984 samples (all that a load takes) of a 500 Hz sine, 100 steps each side
@@ -28,39 +15,22 @@ samples = bytes(round(128 + 100 * math.sin(2 * math.pi * 500 * n / rate)) for n 
 open(sys.argv[1], "wb").write(header + samples)
 PY
 
-Xvfb "$display" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
-xvfb=$!
-for _ in $(seq 50); do xdpyinfo -display "$display" >/dev/null 2>&1 && break; sleep 0.1; done
-export DISPLAY=$display
-
-cd "$work"
-SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$work/out.raw" SDL_DISKAUDIOFILEIN="$work/no-input.raw" \
-  "$binary" >"$work/stdout.txt" 2>"$work/stderr.txt" &
-program=$!
-window=$(timeout 20 xdotool search --sync --pid "$program" --name sampler8 | head -1) ||
-  fail "no window: $(cat "$work/stderr.txt")"
-sleep 0.5
-xdotool windowfocus --sync "$window" 2>/dev/null || true
-xdotool key --window "$window" F4
+start_program "$work/no-input.raw"
+keys F4
 sleep 0.3
-xdotool type --window "$window" --delay 30 tone.snd
-xdotool key --window "$window" Return
+typed tone.snd
+keys Return
 sleep 1
-xdotool key --window "$window" Next Next Next
+keys Next Next Next
 sleep 0.5
 # The window shows the screen at a whole factor: column 639, row 150 of the screen.
 read -r width _ < <(xdotool getwindowgeometry "$window" | awk '/Geometry/ {sub("x", " ", $2); print $2}')
 factor=$((width / 640))
 xdotool mousemove --window "$window" $((639 * factor + factor / 2)) $((150 * factor)) click 3
 sleep 0.5
-xdotool key --window "$window" F1
+keys F1
 sleep 28.5
-# The program may close its window on the key press, before xdotool sends the release.
-xdotool key --window "$window" Escape 2>/dev/null || true
-for _ in $(seq 50); do kill -0 "$program" 2>/dev/null || break; sleep 0.1; done
-kill -0 "$program" 2>/dev/null && fail "the program did not quit on Esc"
-wait "$program" || true  # its status is the text mode's rows
-program=
+quit_program
 
 [ -s "$work/out.raw" ] || fail "nothing was written to the sound output"
 # SDL's file driver says when it opens its input file: a play leaves the capture device closed.

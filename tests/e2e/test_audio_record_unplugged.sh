@@ -1,0 +1,16 @@
+#!/usr/bin/env bash
+# Records with no capture device behind SDL's file driver: the input port reads 0xFF throughout,
+# which the recorder's calibration centres, so every sample in the file is 0x80; the missing
+# device is told once on stderr, not at every read.
+source "$(dirname "$0")/audio_lib.sh"
+
+start_program "$work/no-such-input.raw"
+record_at_rate_132 rec.snd 1
+quit_program
+
+[ -s "$work/rec.snd" ] || fail "no recording was written"
+others=$(tail -c +17 "$work/rec.snd" | od -An -v -tx1 | tr -s ' ' '\n' | grep -cv '^80$\|^$' || true)
+[ "$others" -eq 0 ] || fail "$others samples of the recording are not 0x80"
+told=$(grep -c "no sound input" "$work/stderr.txt" || true)
+[ "$told" -eq 1 ] || fail "the missing input was told $told times"
+echo "recording: $(($(stat -c %s "$work/rec.snd") - 16)) samples, all 0x80"
