@@ -73,7 +73,8 @@ INSTANTIATE_TEST_SUITE_P(Reads, CaptureTone,
                          ::testing::Values(ToneCase{"rate_132_1000_hz", 125, 1000.0, true},
                                            ToneCase{"rate_132_7000_hz", 125, 7000.0, false},
                                            ToneCase{"rate_1_3000_hz", 256, 3000.0, false},
-                                           ToneCase{"rate_200_8000_hz", 57, 8000.0, true}),
+                                           ToneCase{"rate_200_8000_hz", 57, 8000.0, true},
+                                           ToneCase{"rate_240_8000_hz", 17, 8000.0, true}),
                          [](const ::testing::TestParamInfo<ToneCase>& info) { return std::string(info.param.name); });
 
 struct LevelCase {

@@ -8,9 +8,10 @@
 namespace {
 
 // The low-pass adapts to the reads: its cutoff is 0.44 of their rate (so it is 70 dB down at half
-// that rate) and never above 20 kHz. The recorder's rate code is not known here, but its reads
-// come one per sample period, so their spacing tells the rate. Before any spacing is seen the
-// default rate code 132 is assumed.
+// that rate). The recorder's rate code is not known here, but its reads come one per sample
+// period, so their spacing tells the rate. Before any spacing is seen the default rate code 132
+// is assumed. Reads faster than 45 kHz (rate codes from 231) would put the cutoff above the
+// 20 kHz that the capture device passes: there the frames are only interpolated, by a cubic.
 constexpr double cutoff_per_read_rate = 0.44;
 constexpr double cutoff_limit_hz = 20'000.0;
 constexpr double default_read_period_ticks = 125.0 * ticks_per_timer_clock;
@@ -78,10 +79,29 @@ void anchor(CaptureSampler& sampler, uint64_t now_ticks) {
   sampler.anchored = true;
 }
 
-double cutoff_per_frame(const CaptureSampler& sampler) {
-  double read_rate_hz = double(oscillator_hz) / sampler.read_period_ticks;
-  double cutoff_hz = cutoff_per_read_rate * read_rate_hz;
-  return (cutoff_hz < cutoff_limit_hz ? cutoff_hz : cutoff_limit_hz) / sound_rate_hz;
+double cutoff_hz(const CaptureSampler& sampler) {
+  return cutoff_per_read_rate * double(oscillator_hz) / sampler.read_period_ticks;
+}
+
+// Frame n; frames not yet come hold the newest one, frames already overwritten the oldest kept.
+float frame_at(const CaptureSampler& sampler, int64_t n) {
+  int64_t newest = int64_t(sampler.frames_written) - 1;
+  int64_t oldest = newest - (capture_ring_frames - 1) < 0 ? 0 : newest - (capture_ring_frames - 1);
+  return sampler.frames[uint64_t(n > newest ? newest : n < oldest ? oldest : n) & ring_mask];
+}
+
+// The windowed sinc at `cutoff` (cycles a frame) centred `phase` after frame `centre`, its weights
+// summed to 1 so that a steady input comes out unchanged.
+double filtered(const CaptureSampler& sampler, int64_t centre, double phase, double cutoff) {
+  int reach = int(kernel_reach_periods / cutoff) + 1;
+  if (reach > longest_reach_frames) reach = longest_reach_frames;
+  double sum = 0.0, weights = 0.0;
+  for (int64_t n = centre - reach + 1; n <= centre + reach; ++n) {
+    double weight = kernel_at((double(n - centre) - phase) * cutoff);
+    sum += weight * frame_at(sampler, n);
+    weights += weight;
+  }
+  return sum / weights;
 }
 
 }  // namespace
@@ -119,19 +139,14 @@ uint8_t capture_sampler_level(CaptureSampler& sampler, uint64_t at_ticks) {
   if (units < 0) units = 0;
   int64_t centre = units / int64_t(frame_units_per_frame);
   double phase = double(units % int64_t(frame_units_per_frame)) / double(frame_units_per_frame);
-  double cutoff = cutoff_per_frame(sampler);
-  int reach = int(kernel_reach_periods / cutoff) + 1;
-  if (reach > longest_reach_frames) reach = longest_reach_frames;
-  // Frames not yet come hold the newest one; frames already overwritten hold the oldest kept.
-  int64_t newest = int64_t(sampler.frames_written) - 1;
-  int64_t oldest = newest - (capture_ring_frames - 1) < 0 ? 0 : newest - (capture_ring_frames - 1);
-  double sum = 0.0, weights = 0.0;
-  for (int64_t n = centre - reach + 1; n <= centre + reach; ++n) {
-    double weight = kernel_at((double(n - centre) - phase) * cutoff);
-    int64_t kept = n > newest ? newest : n < oldest ? oldest : n;
-    sum += weight * sampler.frames[uint64_t(kept) & ring_mask];
-    weights += weight;
+  double value;
+  if (cutoff_hz(sampler) >= cutoff_limit_hz) {  // Catmull-Rom through the four nearest frames
+    double a = frame_at(sampler, centre - 1), b = frame_at(sampler, centre), c = frame_at(sampler, centre + 1),
+           d = frame_at(sampler, centre + 2);
+    value = b + 0.5 * phase * (c - a + phase * (2 * a - 5 * b + 4 * c - d + phase * (3 * (b - c) + d - a)));
+  } else {
+    value = filtered(sampler, centre, phase, cutoff_hz(sampler) / sound_rate_hz);
   }
-  long level = 0x80 + std::lround(sum / weights / 256.0);
+  long level = 0x80 + std::lround(value / 256.0);
   return uint8_t(level > 255 ? 255 : level < 0 ? 0 : level);
 }

@@ -19,11 +19,13 @@ constexpr double pi = 3.14159265358979323846;
 constexpr double output_per_step = 128.0;
 constexpr double coupling_cutoff_hz = 10.0;
 const double coupling_pole = std::exp(-2.0 * pi * coupling_cutoff_hz / sound_rate_hz);
-constexpr uint64_t pending_mask = 2 * step_frames - 1;
+constexpr uint64_t pending_mask = step_frames - 1;
 
-// slope[r][i]: the rise of a unit step at phase r / step_phases in frame i after the write's frame.
+// slope[r][i]: the rise of a unit step at phase r / step_phases in frame i after the write's
+// frame, each row written twice over so that a step can be added to the pending ring in one
+// straight run from any place in it (a loop the compiler turns into vector instructions).
 struct StepTable {
-  float slope[step_phases + 1][step_frames];
+  float slope[step_phases + 1][2 * step_frames];
 };
 
 double bessel_i0(double x) {
@@ -67,7 +69,7 @@ StepTable make_step_table() {
   for (int r = 0; r <= step_phases; ++r) {
     for (int i = 0; i < step_frames; ++i) {
       int j = i - step_half_frames + 1;
-      table.slope[r][i] = float(step_at(j, r) - step_at(j - 1, r));
+      table.slope[r][i] = table.slope[r][i + step_frames] = float(step_at(j, r) - step_at(j - 1, r));
     }
   }
   return table;
@@ -119,10 +121,11 @@ void step_renderer_write(StepRenderer& renderer, uint64_t at_ticks, uint8_t valu
   }
   int row = int(phase_units / frame_units_per_frame);
   float between = float(double(phase_units % frame_units_per_frame) / frame_units_per_frame);
-  const float* early = step_table().slope[row];
-  const float* late = step_table().slope[row + 1];
-  for (int i = 0; i < step_frames; ++i) {
-    renderer.pending[(frame + 1 + uint64_t(i)) & pending_mask] +=
-        float(height) * (early[i] + between * (late[i] - early[i]));
-  }
+  // Ring slot j holds frame frame + 1 + i with i = (j - first) mod step_frames.
+  int first = int((frame + 1) & pending_mask);
+  const float* __restrict early = step_table().slope[row] + step_frames - first;
+  const float* __restrict late = step_table().slope[row + 1] + step_frames - first;
+  float* __restrict pending = renderer.pending;
+  float scale = float(height);
+  for (int j = 0; j < step_frames; ++j) pending[j] += scale * (early[j] + between * (late[j] - early[j]));
 }

@@ -10,10 +10,12 @@ constexpr int step_half_frames = 32;
 constexpr int step_frames = 2 * step_half_frames;
 
 struct StepRenderer {
-  float pending[2 * step_frames];  // frame n at n % size: steps' slopes not yet handed out
-  uint64_t next_frame;             // the first frame not yet handed out
-  double coupled;                  // the high-pass output of the frame before next_frame
-  uint8_t level;                   // the converter's level after the last write
+  // Frame n at n % step_frames: the rise of the steps so far in the frames not yet handed out,
+  // which a step reaches all of.
+  float pending[step_frames];
+  uint64_t next_frame;  // the first frame not yet handed out
+  double coupled;       // the high-pass output of the frame before next_frame
+  uint8_t level;        // the converter's level after the last write
 };
 
 // Starts silent at virtual time `now_ticks` with the converter at `level`.
