@@ -1,0 +1,160 @@
+#include "platform/host/desktop/desktop_host.h"
+
+#include <SDL.h>
+#include <sys/ioctl.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "platform/dos_console.h"
+#include "platform/host/desktop/desktop_audio.h"
+#include "platform/host/desktop/desktop_input.h"
+#include "platform/host/desktop/desktop_video.h"
+#include "platform/host/host.h"
+#include "platform/mouse_driver.h"
+#include "platform/pc/machine.h"
+
+namespace {
+
+constexpr uint64_t ns_per_second = 1'000'000'000;
+// After a stall the clock may run fast for this long to catch up; the rest of the lag is dropped.
+constexpr uint64_t catch_up_limit_ns = 30'000'000;
+// How far virtual time may run ahead before the host sleeps it back to the wall. A wake-up
+// costs far more CPU than a millisecond of the program's polling, so while the screen is still
+// the host wakes every ten slices; with a frame to show it wakes at every slice.
+constexpr uint64_t idle_lead_ns = 10'000'000;
+constexpr uint64_t busy_lead_ns = 1'000'000;
+// Window events are taken at every wake-up and at least this often, so input waits no longer.
+constexpr uint64_t input_interval_ns = 10'000'000;
+constexpr uint16_t rows_without_terminal = 25;
+
+struct DesktopHost {
+  uint64_t origin_wall_ns;  // wall time at which virtual time origin_ticks is due
+  uint64_t origin_ticks;
+  uint64_t last_input_ns;
+  bool audio_open;
+} host;
+
+volatile std::sig_atomic_t interrupt_received;
+
+void on_interrupt(int) { interrupt_received = 1; }
+
+uint64_t monotonic_ns() {
+  timespec now;
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  return uint64_t(now.tv_sec) * ns_per_second + uint64_t(now.tv_nsec);
+}
+
+void sleep_until(uint64_t wall_ns) {
+  timespec until{time_t(wall_ns / ns_per_second), long(wall_ns % ns_per_second)};
+  while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &until, nullptr) == EINTR) {
+  }
+}
+
+void restart_clock() {
+  host.origin_wall_ns = monotonic_ns();
+  host.origin_ticks = machine.now_ticks;
+}
+
+uint64_t wall_due_ns(uint64_t now_ticks) {
+  uint64_t ticks = now_ticks - host.origin_ticks;
+  return host.origin_wall_ns + ticks / oscillator_hz * ns_per_second +
+         ticks % oscillator_hz * ns_per_second / oscillator_hz;
+}
+
+struct Pace {
+  uint64_t wall_ns;
+  bool slept;
+};
+
+// Sleeps once virtual time is `lead_ns` ahead of the wall (within half a slice), until the wall
+// has caught up; after a stall, drops the lag beyond the catch-up limit.
+Pace keep_pace(uint64_t now_ticks, uint64_t lead_ns) {
+  uint64_t due = wall_due_ns(now_ticks);
+  uint64_t wall = monotonic_ns();
+  if (wall < due) {
+    if (due - wall + busy_lead_ns / 2 < lead_ns) return {wall, false};
+    sleep_until(due);
+    return {due, true};
+  }
+  if (wall - due > catch_up_limit_ns) host.origin_wall_ns += wall - due - catch_up_limit_ns;
+  return {wall, false};
+}
+
+// The rows of the terminal the program was started from, if any of its standard streams is one.
+uint16_t terminal_rows() {
+  for (int fd = 0; fd <= 2; ++fd) {
+    winsize size;
+    if (isatty(fd) && ioctl(fd, TIOCGWINSZ, &size) == 0 && size.ws_row > 0) return size.ws_row;
+  }
+  return rows_without_terminal;
+}
+
+[[noreturn]] void no_display() {
+  std::fprintf(stderr, "sampler8: cannot open a window: %s\n", SDL_GetError());
+  host_shutdown();
+  std::exit(1);
+}
+
+}  // namespace
+
+void desktop_host_start() {
+  mouse_driver_install(true);
+  // The break is ours: SDL would turn SIGINT into a quit event only while its events run.
+  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+  struct sigaction action {};
+  action.sa_handler = on_interrupt;
+  sigemptyset(&action.sa_mask);
+  sigaction(SIGINT, &action, nullptr);
+  desktop_audio_open();
+  host.audio_open = true;
+  restart_clock();
+}
+
+bool host_open_screen() {
+  if (!SDL_WasInit(SDL_INIT_VIDEO)) {
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) no_display();
+    // On X11 the window's own shared-memory image is the cheap path; SDL would otherwise draw
+    // through OpenGL, which without a GPU costs a core.
+    if (std::strcmp(SDL_GetCurrentVideoDriver(), "x11") == 0) SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+  }
+  if (!desktop_video_open()) no_display();
+  SDL_StartTextInput();
+  // Opening the window is a stall of the host's making, not the machine's: no catching up.
+  restart_clock();
+  return true;
+}
+
+uint16_t host_close_screen() {
+  desktop_video_close();
+  return terminal_rows();
+}
+
+void host_slice(uint64_t now_ticks) {
+  Pace pace = keep_pace(now_ticks, desktop_video_frame_pending() ? busy_lead_ns : idle_lead_ns);
+  if (interrupt_received) {
+    interrupt_received = 0;
+    console_break();
+  }
+  if (desktop_video_is_open() && (pace.slept || pace.wall_ns - host.last_input_ns >= input_interval_ns)) {
+    host.last_input_ns = pace.wall_ns;
+    desktop_input_pump();
+    desktop_video_show_pointer(mouse_driver_pointer().visible);
+  }
+  desktop_audio_slice(now_ticks);
+  desktop_video_present_if_due(pace.wall_ns);
+}
+
+void host_shutdown() {
+  desktop_video_close();
+  if (host.audio_open) {
+    desktop_audio_close();
+    host.audio_open = false;
+  }
+  SDL_Quit();
+}

@@ -1,0 +1,7 @@
+// The desktop host: the emulated PC in a window on a real-time clock. Virtual time is held to
+// wall time slice by slice, so the program's busy polls cost almost no CPU. Models no display
+// modes other than the 640x480 screen.
+#pragma once
+
+// Before the program runs: a mouse fitted, the break on SIGINT, sound open, the clock started.
+void desktop_host_start();

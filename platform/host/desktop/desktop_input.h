@@ -1,0 +1,9 @@
+// The desktop host's input: window events into the emulated PC. Keys go into the BIOS keyboard
+// buffer as the keyboard interrupt would store them, the pointer and buttons into the mouse
+// driver, and Ctrl-C, Ctrl-Break and closing the window become the console's break. Alt+Enter
+// is the host's own (fullscreen) and never reaches the buffer. Models no shift-state flags.
+#pragma once
+
+// Takes every window event that waits. A button released in the same batch as its press is
+// held back to the next call, so the program's poll sees even the shortest click.
+void desktop_input_pump();

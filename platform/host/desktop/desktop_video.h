@@ -1,0 +1,34 @@
+// The desktop host's window: shows the framebuffer scaled to the window with its 4:3 shape kept
+// (a whole factor where it fits, letterboxed), and maps window positions back to screen pixels.
+// Knows nothing of input or pacing; the caller decides when a frame is due.
+#pragma once
+#include <cstdint>
+
+// Opens the window, sized by the largest whole factor that fits the display. False when no
+// window can be had; SDL_GetError() then says why.
+bool desktop_video_open();
+void desktop_video_close();
+bool desktop_video_is_open();
+
+// Whether a frame waits to be shown.
+bool desktop_video_frame_pending();
+
+// Shows the framebuffer if it changed (or the window needs it) and the display's frame time
+// has passed since the last one. `wall_ns` is the host's monotonic clock.
+void desktop_video_present_if_due(uint64_t wall_ns);
+
+// The window was exposed or resized: draw it again at the next chance.
+void desktop_video_invalidate();
+
+void desktop_video_toggle_fullscreen();
+
+// The system pointer follows the mouse driver's show/hide state.
+void desktop_video_show_pointer(bool visible);
+
+struct ScreenPixel {
+  int x, y;
+};
+// The screen pixel drawn under a window position; outside the frame it is clamped to the
+// frame's edge, and the frame's last window column gives x 640, as the driver allows when the
+// mouse is pushed against the right edge.
+ScreenPixel desktop_video_screen_pixel(int window_x, int window_y);
