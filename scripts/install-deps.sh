@@ -5,7 +5,7 @@ packages=(
   build-essential cmake pkg-config clang libclang-rt-14-dev
   libsdl2-dev libgtest-dev libsndfile1-dev libsamplerate0-dev
   console-setup-linux
-  xvfb xdotool x11-utils imagemagick sox espeak-ng
+  xvfb xdotool x11-utils imagemagick sox espeak-ng evilwm
 )
 missing=()
 for p in "${packages[@]}"; do

@@ -119,6 +119,13 @@ void desktop_host_start() {
 bool host_open_screen() {
   if (!SDL_WasInit(SDL_INIT_VIDEO)) {
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) no_display();
+    // Without a display SDL falls back to drivers that show nothing; only take one if asked to.
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if ((std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0) &&
+        !SDL_getenv("SDL_VIDEODRIVER")) {
+      SDL_SetError("no display (neither DISPLAY nor WAYLAND_DISPLAY names one)");
+      no_display();
+    }
     // On X11 the window's own shared-memory image is the cheap path; SDL would otherwise draw
     // through OpenGL, which without a GPU costs a core.
     if (std::strcmp(SDL_GetCurrentVideoDriver(), "x11") == 0) SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");

@@ -1,0 +1,162 @@
+# Shared by the end-to-end tests: an Xvfb of their own, the real program in it, keys and clicks
+# through xdotool, and the window's pixels compared with the scripted host's picture.
+# Each test sources this with the program's path and the build directory as $1 and $2.
+set -euo pipefail
+
+sampler8=$1
+build_dir=$2
+render_script=$build_dir/tests/e2e_render_script
+screen_size=1600x1200
+work=$(mktemp -d)
+artifacts=$build_dir/e2e-artifacts/$(basename "$0" .sh)
+mkdir -p "$artifacts"
+xvfb_pid=""
+wm_pid=""
+program_pid=""
+window=""
+exit_status=""
+
+# ImageMagick's own convert, not a stand-in earlier on the PATH.
+im_convert() { if [ -x /usr/bin/convert ]; then /usr/bin/convert "$@"; else convert "$@"; fi; }
+
+fail() {
+  echo "FAIL: $*" >&2
+  exit 1
+}
+
+cleanup() {
+  [ -n "$program_pid" ] && kill -9 "$program_pid" 2>/dev/null || true
+  [ -n "$wm_pid" ] && kill "$wm_pid" 2>/dev/null || true
+  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
+  wait 2>/dev/null || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+# An X server on a display number it picks itself.
+start_x() {
+  Xvfb -displayfd 3 -screen 0 "${screen_size}x24" -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
+  xvfb_pid=$!
+  for _ in $(seq 100); do
+    [ -s "$work/display" ] && break
+    sleep 0.05
+  done
+  [ -s "$work/display" ] || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
+  export DISPLAY=:$(cat "$work/display")
+}
+
+# A small window manager, for what only a window manager does (fullscreen).
+start_window_manager() {
+  evilwm >"$work/wm.log" 2>&1 &
+  wm_pid=$!
+  sleep 0.3
+}
+
+# Starts the program in the work directory and waits until its window is mapped and focused.
+launch() {
+  (cd "$work" && exec env SDL_AUDIODRIVER=dummy SDL_RENDER_DRIVER=software "$@" "$sampler8" \
+    >"$work/stdout" 2>"$work/stderr") &
+  program_pid=$!
+  wait_window
+}
+
+wait_window() {
+  window=$(timeout 20 xdotool search --sync --onlyvisible --name '^sampler8$' | head -1) ||
+    fail "no window appeared: $(cat "$work/stderr")"
+  xdotool windowfocus --sync "$window"
+}
+
+# Waits for the program, which must end within a few seconds, and sets exit_status.
+wait_exit() {
+  for _ in $(seq 100); do
+    kill -0 "$program_pid" 2>/dev/null || break
+    sleep 0.05
+  done
+  kill -0 "$program_pid" 2>/dev/null && fail "the program is still running"
+  exit_status=0
+  wait "$program_pid" || exit_status=$?
+  program_pid=""
+}
+
+expect_exit() {
+  wait_exit
+  [ "$exit_status" = "$1" ] || fail "exit status $exit_status, expected $1; stderr: $(cat "$work/stderr")"
+}
+
+window_size() { xwininfo -id "$window" | awk '/Width:/ {w=$2} /Height:/ {h=$2} END {print w "x" h}'; }
+
+# Waits until the window has the given size.
+expect_window_size() {
+  for _ in $(seq 50); do
+    [ "$(window_size)" = "$1" ] && return 0
+    sleep 0.1
+  done
+  fail "the window is $(window_size), expected $1"
+}
+
+# Whole factor by which the window shows the frame.
+scale_factor() { xwininfo -id "$window" | awk '/Width:/ {print int($2 / 640)}'; }
+
+# Sends keys (xdotool key names) to the window.
+keys() { xdotool key --delay 30 "$@"; }
+
+# Clicks button (1 left, 3 right) at a window position.
+click_at() { xdotool mousemove --window "$window" "$1" "$2" click "$3"; }
+
+# The window position of screen pixel (x, y): x at the pixel's first window column, y at its
+# middle row; x 640 is the frame's last window column, where the driver reports 640.
+window_x() {
+  local factor
+  factor=$(scale_factor)
+  if [ "$1" = 640 ]; then
+    echo $((${FRAME_LEFT:-0} + 640 * factor - 1))
+  else
+    echo $((${FRAME_LEFT:-0} + $1 * factor))
+  fi
+}
+window_y() { echo $((${FRAME_TOP:-0} + $1 * $(scale_factor) + $(scale_factor) / 2)); }
+
+# Sends render_script inputs to the window, so both hosts get the same: keys by name, control
+# letters, typed text (beyond ASCII too) and clicks at screen pixels.
+send() {
+  local input name x y buttons
+  for input in "$@"; do
+    case $input in
+      key:*)
+        name=${input#key:}
+        case $name in
+          Esc) name=Escape ;; Enter) name=Return ;; Backspace) name=BackSpace ;;
+          PgUp) name=Prior ;; PgDn) name=Next ;; Ins) name=Insert ;; Del) name=Delete ;;
+        esac
+        keys "$name" ;;
+      ctrl:*) keys "ctrl+${input#ctrl:}" ;;
+      text:*) xdotool type --delay 30 "${input#text:}" ;;
+      click:*)
+        IFS=, read -r x y buttons <<<"${input#click:}"
+        click_at "$(window_x "$x")" "$(window_y "$y")" "$([ "$buttons" = 2 ] && echo 3 || echo 1)" ;;
+      *) fail "unknown input $input" ;;
+    esac
+    sleep 0.1
+  done
+}
+
+# Passes once the window shows exactly what the scripted host renders for the same inputs
+# (render_script arguments): the frame at FRAME_LEFT,FRAME_TOP scaled by FACTOR (defaults: the
+# window's own factor, frame at the corner). Keeps the last screenshot and the difference.
+expect_screen() {
+  local name=$1 factor=${FACTOR:-$(scale_factor)} left=${FRAME_LEFT:-0} top=${FRAME_TOP:-0}
+  shift
+  (cd "$work" && "$render_script" "$work/$name-expected-1x.png" "$@" >/dev/null 2>&1) || true
+  [ -s "$work/$name-expected-1x.png" ] || fail "render_script gave no picture for $name"
+  im_convert "$work/$name-expected-1x.png" -sample "$((factor * 100))%" "$work/$name-expected.png"
+  local size=$((640 * factor))x$((480 * factor))+$left+$top difference=""
+  for _ in $(seq 40); do
+    import -window "$window" -crop "$size" +repage "$work/$name-shot.png" 2>/dev/null || true
+    difference=$(compare -metric AE "$work/$name-shot.png" "$work/$name-expected.png" \
+      "$work/$name-difference.png" 2>&1 >/dev/null || true)
+    [ "$difference" = 0 ] && return 0
+    sleep 0.1
+  done
+  cp "$work/$name-shot.png" "$work/$name-expected.png" "$work/$name-difference.png" "$artifacts/" 2>/dev/null || true
+  fail "$name: the window differs from the scripted picture in $difference pixels (see $artifacts)"
+}

@@ -1,0 +1,8 @@
+#!/usr/bin/env bash
+# Without a display the program says so on stderr and ends with status 1.
+source "$(dirname "$0")/lib.sh"
+status=0
+env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER SDL_AUDIODRIVER=dummy "$sampler8" >"$work/stdout" \
+  2>"$work/stderr" </dev/null || status=$?
+[ "$status" = 1 ] || fail "exit status $status, expected 1"
+grep -q "sampler8: cannot open a window" "$work/stderr" || fail "no message on stderr: $(cat "$work/stderr")"

@@ -1,0 +1,102 @@
+// What the end-to-end tests and benchmarks need of X beyond xdotool:
+//   x11_probe close WINDOW      asks the window to close, as a window manager's close button does
+//   x11_probe first-frame PROG  starts PROG and prints "PID MS": its process id and the time from
+//                               the start until its "sampler8" window shows the screen's light
+//                               grey background at its centre; PROG keeps running
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+constexpr unsigned long background_rgb = 0xAAAAAA;  // palette index 0 at 6-bit 42, 42, 42
+constexpr double give_up_ms = 10'000;
+
+double now_ms() {
+  timespec now;
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
+}
+
+Window find_window(Display* display, Window parent, const char* name) {
+  Window root, parent_of, *children = nullptr;
+  unsigned count = 0;
+  if (!XQueryTree(display, parent, &root, &parent_of, &children, &count)) return 0;
+  Window found = 0;
+  for (unsigned i = 0; i < count && !found; ++i) {
+    char* window_name = nullptr;
+    if (XFetchName(display, children[i], &window_name) && window_name && std::strcmp(window_name, name) == 0) {
+      found = children[i];
+    }
+    if (window_name) XFree(window_name);
+    if (!found) found = find_window(display, children[i], name);
+  }
+  if (children) XFree(children);
+  return found;
+}
+
+int ignore_errors(Display*, XErrorEvent*) { return 0; }  // the window may go while we look
+
+bool centre_shows_background(Display* display, Window window) {
+  XWindowAttributes attributes;
+  if (!XGetWindowAttributes(display, window, &attributes) || attributes.map_state != IsViewable) return false;
+  XImage* image = XGetImage(display, window, attributes.width / 2, attributes.height / 2, 1, 1, AllPlanes, ZPixmap);
+  if (!image) return false;
+  unsigned long pixel = XGetPixel(image, 0, 0) & 0xFFFFFF;
+  XDestroyImage(image);
+  return pixel == background_rgb;
+}
+
+int first_frame(Display* display, char** program) {
+  double start = now_ms();
+  pid_t pid = fork();
+  if (pid == 0) {
+    execv(program[0], program);
+    std::perror("x11_probe: exec");
+    _exit(127);
+  }
+  while (now_ms() - start < give_up_ms) {
+    Window window = find_window(display, DefaultRootWindow(display), "sampler8");
+    if (window && centre_shows_background(display, window)) {
+      std::printf("%d %.1f\n", int(pid), now_ms() - start);
+      return 0;
+    }
+    usleep(500);
+  }
+  std::fprintf(stderr, "x11_probe: no frame within %.0f ms\n", give_up_ms);
+  return 1;
+}
+
+int close_window(Display* display, Window window) {
+  XEvent event{};
+  event.xclient.type = ClientMessage;
+  event.xclient.window = window;
+  event.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", False);
+  event.xclient.format = 32;
+  event.xclient.data.l[0] = long(XInternAtom(display, "WM_DELETE_WINDOW", False));
+  event.xclient.data.l[1] = CurrentTime;
+  XSendEvent(display, window, False, NoEventMask, &event);
+  XSync(display, False);
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  Display* display = XOpenDisplay(nullptr);
+  if (!display) {
+    std::fprintf(stderr, "x11_probe: no display\n");
+    return 1;
+  }
+  XSetErrorHandler(ignore_errors);
+  if (argc == 3 && std::strcmp(argv[1], "close") == 0)
+    return close_window(display, Window(std::strtoul(argv[2], nullptr, 0)));
+  if (argc >= 3 && std::strcmp(argv[1], "first-frame") == 0) return first_frame(display, argv + 2);
+  std::fprintf(stderr, "usage: x11_probe close WINDOW | x11_probe first-frame PROGRAM [ARG...]\n");
+  return 2;
+}
