@@ -17,6 +17,7 @@
 #include "platform/host/desktop/desktop_video.h"
 #include "platform/host/host.h"
 #include "platform/mouse_driver.h"
+#include "platform/pc/interrupt_mask.h"
 #include "platform/pc/machine.h"
 
 namespace {
@@ -25,13 +26,15 @@ constexpr uint64_t ns_per_second = 1'000'000'000;
 // After a stall the clock may run fast for this long to catch up; the rest of the lag is dropped.
 constexpr uint64_t catch_up_limit_ns = 30'000'000;
 // How far virtual time may run ahead before the host sleeps it back to the wall. A wake-up
-// costs far more CPU than a millisecond of the program's polling, so while the screen is still
-// the host wakes every ten slices; with a frame to show it wakes at every slice.
-constexpr uint64_t idle_lead_ns = 10'000'000;
+// costs far more CPU than a millisecond of the program's polling, so while the program only
+// waits the host wakes every 16 slices (a frame of a 60 Hz display); with a frame to show, or while the sound driver
+// runs (the timer interrupt masked), it wakes at every slice and sound keeps within a slice.
+constexpr uint64_t idle_lead_ns = 16'000'000;
 constexpr uint64_t busy_lead_ns = 1'000'000;
 // Window events are taken at every wake-up and at least this often, so input waits no longer.
-constexpr uint64_t input_interval_ns = 10'000'000;
+constexpr uint64_t input_interval_ns = 16'000'000;
 constexpr uint16_t rows_without_terminal = 25;
+constexpr uint8_t timer_interrupt_bit = 0x01;  // IRQ 0 in the interrupt controller's mask
 
 struct DesktopHost {
   uint64_t origin_wall_ns;  // wall time at which virtual time origin_ticks is due
@@ -143,7 +146,9 @@ uint16_t host_close_screen() {
 }
 
 void host_slice(uint64_t now_ticks) {
-  Pace pace = keep_pace(now_ticks, desktop_video_frame_pending() ? busy_lead_ns : idle_lead_ns);
+  bool sound_driver_running = interrupt_mask_read() & timer_interrupt_bit;
+  bool busy = desktop_video_frame_pending() || sound_driver_running;
+  Pace pace = keep_pace(now_ticks, busy ? busy_lead_ns : idle_lead_ns);
   if (interrupt_received) {
     interrupt_received = 0;
     console_break();
