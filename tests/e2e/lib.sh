@@ -130,7 +130,14 @@ send() {
         esac
         keys "$name" ;;
       ctrl:*) keys "ctrl+${input#ctrl:}" ;;
-      text:*) xdotool type --delay 30 "${input#text:}" ;;
+      text:*)
+        # xdotool types a character beyond the keymap by binding a spare key for a moment; the
+        # program reads the key at its next look at the window, so such text goes slowly.
+        if LC_ALL=C grep -q '[^ -~]' <<<"${input#text:}"; then
+          xdotool type --delay 200 "${input#text:}"
+        else
+          xdotool type --delay 30 "${input#text:}"
+        fi ;;
       click:*)
         IFS=, read -r x y buttons <<<"${input#click:}"
         click_at "$(window_x "$x")" "$(window_y "$y")" "$([ "$buttons" = 2 ] && echo 3 || echo 1)" ;;
