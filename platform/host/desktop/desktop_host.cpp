@@ -108,7 +108,8 @@ uint16_t terminal_rows() {
 
 void desktop_host_start() {
   mouse_driver_install(true);
-  // The break is ours: SDL would turn SIGINT into a quit event only while its events run.
+  // The break is the host's from the start: SDL's own handler would exist only while its event
+  // subsystem is up, and would turn SIGINT into a quit event.
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   struct sigaction action {};
   action.sa_handler = on_interrupt;
