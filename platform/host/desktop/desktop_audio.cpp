@@ -14,10 +14,12 @@
 
 namespace {
 
-// The device takes 10 ms at a time (SDL's file driver then sleeps a whole 10 ms per period).
-// The queue is kept so that 4 ms are left when it does: a write is heard 5 to 15 ms later.
-constexpr uint16_t device_period_frames = 480;
-constexpr uint32_t queue_floor_frames = 192;
+// The device takes 5 ms at a time: a whole number of milliseconds, which SDL's file driver needs
+// to keep to its pace (it sleeps whole milliseconds per period, and then runs 2% slow, never
+// fast). The queue is kept so that 12 ms are left when the device takes a period, room for the
+// host to be late by that much: a write reaches the device 13 to 19 ms later.
+constexpr uint16_t device_period_frames = 240;
+constexpr uint32_t queue_floor_frames = 576;
 // Every 32 slices the queue's lowest level is compared with the floor. The difference is made
 // good while the output is silent, where dropping or adding frames is not heard; while a sound
 // plays only a drift of more than 5 ms is corrected, a frame per slice.
@@ -39,21 +41,25 @@ struct AudioOut {
   int32_t correction_frames;  // > 0: frames too many in the queue; < 0: too few
 } out;
 
+void restart_review() {
+  out.lowest_queued_frames = UINT32_MAX;
+  out.slices_reviewed = 0;
+}
+
 void start_output() {
   SDL_AudioSpec wanted{}, got{};
   wanted.freq = sound_rate_hz;
   wanted.format = AUDIO_S16SYS;
   wanted.channels = 1;
+  out.file_backed = std::strcmp(SDL_GetCurrentAudioDriver(), "disk") == 0;
   wanted.samples = device_period_frames;
   out.device = SDL_OpenAudioDevice(nullptr, 0, &wanted, &got, 0);
   if (out.device == 0) {
     std::fprintf(stderr, "sampler8: no sound output: %s\n", SDL_GetError());
     return;
   }
-  out.file_backed = std::strcmp(SDL_GetCurrentAudioDriver(), "disk") == 0;
   out.started = false;
-  out.lowest_queued_frames = UINT32_MAX;
-  out.slices_reviewed = 0;
+  restart_review();
   out.correction_frames = 0;
   SDL_PauseAudioDevice(out.device, 0);
 }
@@ -63,12 +69,13 @@ void review_queue(uint32_t queued_frames) {
   if (++out.slices_reviewed < review_slices) return;
   int32_t off = int32_t(out.lowest_queued_frames) - int32_t(queue_floor_frames);
   out.correction_frames = std::abs(off) < smallest_correction_frames ? 0 : off;
-  out.lowest_queued_frames = UINT32_MAX;
-  out.slices_reviewed = 0;
+  restart_review();
 }
 
-// Drops frames from the end of this slice's, or repeats its last one.
+// Drops frames from the end of this slice's, or repeats its last one. The next review looks at
+// the queue as corrected, so that it does not make the same correction twice.
 void correct_by(int32_t frames) {
+  restart_review();
   if (frames > 0) {
     frames = std::min(frames, int32_t(out.frames.size()));
     out.frames.resize(out.frames.size() - size_t(frames));
@@ -82,6 +89,7 @@ void keep_latency(uint32_t queued_frames, bool silent) {
   if (queued_frames == 0) {  // ran dry (or just started): fill up to the floor at once
     out.frames.insert(out.frames.begin(), queue_floor_frames, int16_t(0));
     out.correction_frames = 0;
+    restart_review();
     return;
   }
   review_queue(queued_frames);
