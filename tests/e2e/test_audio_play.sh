@@ -23,10 +23,8 @@ keys Return
 sleep 1
 keys Next Next Next
 sleep 0.5
-# The window shows the screen at a whole factor: column 639, row 150 of the screen.
-read -r width _ < <(xdotool getwindowgeometry "$window" | awk '/Geometry/ {sub("x", " ", $2); print $2}')
-factor=$((width / 640))
-xdotool mousemove --window "$window" $((639 * factor + factor / 2)) $((150 * factor)) click 3
+# A right click at column 639 of the waveform: the right mark at 192,000 + 639 x 100.
+click_at "$(window_x 639)" "$(window_y 150)" 3
 sleep 0.5
 keys F1
 sleep 28.5
@@ -34,7 +32,7 @@ quit_program
 
 [ -s "$work/out.raw" ] || fail "nothing was written to the sound output"
 # SDL's file driver says when it opens its input file: a play leaves the capture device closed.
-grep -q "Reading from" "$work/stderr.txt" && fail "the capture device was opened for a play"
+grep -q "Reading from" "$work/stderr" && fail "the capture device was opened for a play"
 # Where the tone starts and ends (first and last frame above a tenth of its crest) and the
 # longest stretch inside it that stays near silence (a queue that ran dry).
 read -r start_s end_s longest_gap_ms < <(python3 - "$work/out.raw" <<'PY'

@@ -11,6 +11,6 @@ quit_program
 [ -s "$work/rec.snd" ] || fail "no recording was written"
 others=$(tail -c +17 "$work/rec.snd" | od -An -v -tx1 | tr -s ' ' '\n' | grep -cv '^80$\|^$' || true)
 [ "$others" -eq 0 ] || fail "$others samples of the recording are not 0x80"
-told=$(grep -c "no sound input" "$work/stderr.txt" || true)
+told=$(grep -c "no sound input" "$work/stderr" || true)
 [ "$told" -eq 1 ] || fail "the missing input was told $told times"
 echo "recording: $(($(stat -c %s "$work/rec.snd") - 16)) samples, all 0x80"
