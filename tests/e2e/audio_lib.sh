@@ -3,9 +3,10 @@
 source "$(dirname "$0")/lib.sh"
 
 # Starts the program capturing from the file given (which may not exist: then there is no
-# capture device).
+# capture device), and goes to the work directory, where the program's files are.
 start_program() {
   start_x
+  cd "$work"
   launch SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$work/out.raw" SDL_DISKAUDIOFILEIN="$1"
 }
 
