@@ -5,6 +5,7 @@
 
 #include "platform/font8x16.h"
 #include "platform/host/host.h"
+#include "platform/pc/machine.h"
 
 Framebuffer framebuffer;
 
@@ -26,16 +27,26 @@ constexpr uint8_t default_palette[16][3] = {
     {21, 21, 21}, {21, 21, 63}, {21, 63, 21}, {21, 63, 63}, {63, 21, 21}, {63, 21, 63}, {63, 63, 21}, {63, 63, 63},
 };
 
-void plot(int x, int y, int16_t colour) {
+void put_pixel(int x, int y, int16_t colour) {
   if (x >= 0 && x < screen_width && y >= 0 && y < screen_height) framebuffer.pixels[y][x] = uint8_t(colour & 15);
 }
+
+void plot(int x, int y, int16_t colour) {
+  put_pixel(x, y, colour);
+  machine_spend(machine.costs.line_pixel_ticks);
+}
+
+// The time of one library call, spent when it is made.
+void library_call() { machine_spend(machine.costs.graphics_call_ticks); }
 
 // One row from x `left` to `right` in the drawing colour, clipped to the screen.
 void fill_span(int left, int right, int y) {
   if (y < 0 || y >= screen_height) return;
   if (left < 0) left = 0;
   if (right >= screen_width) right = screen_width - 1;
-  if (left <= right) std::memset(&framebuffer.pixels[y][left], graphics.drawing_colour & 15, size_t(right - left + 1));
+  if (left > right) return;
+  std::memset(&framebuffer.pixels[y][left], graphics.drawing_colour & 15, size_t(right - left + 1));
+  machine_spend(uint32_t(right / 8 - left / 8 + 1) * machine.costs.video_write_ticks);
 }
 
 void paint_cell(uint8_t character) {
@@ -44,9 +55,10 @@ void paint_cell(uint8_t character) {
   for (int row = 0; row < 16; ++row) {
     uint8_t bits = font8x16[character][row];
     for (int column = 0; column < 8; ++column) {
-      plot(left + column, top + row, (bits & (0x80 >> column)) ? graphics.text_colour : 0);
+      put_pixel(left + column, top + row, (bits & (0x80 >> column)) ? graphics.text_colour : 0);
     }
   }
+  machine_spend(16 * machine.costs.video_write_ticks);  // a cell is one byte per row
   framebuffer.changed = true;
 }
 
@@ -68,6 +80,7 @@ void graphics_reset() {
 }
 
 int16_t set_video_mode(int16_t mode) {
+  library_call();
   if (mode == video_mode_default) {
     framebuffer.in_graphics_mode = false;
     return int16_t(host_close_screen());
@@ -79,6 +92,7 @@ int16_t set_video_mode(int16_t mode) {
 }
 
 int32_t remap_palette(int16_t index, int32_t colour) {
+  library_call();
   uint8_t red = uint8_t(colour), green = uint8_t(colour >> 8), blue = uint8_t(colour >> 16);
   if (index < 0 || index > 15 || (colour >> 24) != 0 || red > 63 || green > 63 || blue > 63) return -1;
   uint8_t* entry = framebuffer.palette[index];
@@ -91,18 +105,21 @@ int32_t remap_palette(int16_t index, int32_t colour) {
 }
 
 int16_t set_text_colour(int16_t index) {
+  library_call();
   int16_t previous = graphics.text_colour;
   graphics.text_colour = index;
   return previous;
 }
 
 int16_t set_colour(int16_t index) {
+  library_call();
   int16_t previous = graphics.drawing_colour;
   graphics.drawing_colour = index;
   return previous;
 }
 
 int16_t draw_rectangle(int16_t kind, int16_t x1, int16_t y1, int16_t x2, int16_t y2) {
+  library_call();
   if (kind != rectangle_outline && kind != rectangle_fill) return -1;
   int left = x1 < x2 ? x1 : x2, right = x1 < x2 ? x2 : x1;
   int top = y1 < y2 ? y1 : y2, bottom = y1 < y2 ? y2 : y1;
@@ -121,6 +138,7 @@ int16_t draw_rectangle(int16_t kind, int16_t x1, int16_t y1, int16_t x2, int16_t
 }
 
 ScreenPoint move_to(int16_t x, int16_t y) {
+  library_call();
   ScreenPoint previous = graphics.position;
   graphics.position = {x, y};
   return previous;
@@ -129,6 +147,7 @@ ScreenPoint move_to(int16_t x, int16_t y) {
 // Steps along the longer axis, one pixel per step, the other coordinate rounded half away from
 // the start: an exact integer walk of x0 + round(dx * i / steps).
 int16_t line_to(int16_t x, int16_t y) {
+  library_call();
   int px = graphics.position.x, py = graphics.position.y;
   int dx = x - px, dy = y - py;
   int adx = std::abs(dx), ady = std::abs(dy);
@@ -155,12 +174,14 @@ int16_t line_to(int16_t x, int16_t y) {
 }
 
 TextPosition set_text_position(int16_t row, int16_t column) {
+  library_call();
   TextPosition previous = graphics.text_position;
   graphics.text_position = {row, column};
   return previous;
 }
 
 void output_text(const char* text) {
+  library_call();
   for (const char* at = text; *at; ++at) {
     paint_cell(uint8_t(*at));
     advance_text_position();

@@ -25,6 +25,12 @@ MachineConfig machine_default_config() {
   config.costs.bda_word_read_ticks = 2;
   config.costs.mouse_call_ticks = 60;
   config.costs.dos_call_ticks = 100;
+  // Drawing goes through a general-purpose library and an ISA VGA, as it did then: a redraw of
+  // the trace takes a tenth of a second or more, so a click on a menu label acts once and a held
+  // one repeats at that pace.
+  config.costs.graphics_call_ticks = 1500;
+  config.costs.video_write_ticks = 25;
+  config.costs.line_pixel_ticks = 6;
   return config;
 }
 

@@ -16,6 +16,9 @@ struct AccessCosts {
   uint32_t bda_word_read_ticks;  // a 16-bit read of the BIOS data area
   uint32_t mouse_call_ticks;     // one INT 33h call
   uint32_t dos_call_ticks;       // one DOS console call (key test, key read)
+  uint32_t graphics_call_ticks;  // one call of the graphics library, before it draws
+  uint32_t video_write_ticks;    // one byte of planar video memory: 8 pixels of a row or of a glyph
+  uint32_t line_pixel_ticks;     // one pixel of a line or an outline
 };
 
 struct MachineConfig {

@@ -22,7 +22,7 @@ typed tone.snd
 keys Return
 sleep 1
 keys Next Next Next
-sleep 0.5
+sleep 1.5  # three redraws of a full-scale trace, a few tenths of a second each
 # A right click at column 639 of the waveform: the right mark at 192,000 + 639 x 100.
 click_at "$(window_x 639)" "$(window_y 150)" 3
 sleep 0.5

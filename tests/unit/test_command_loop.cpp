@@ -23,7 +23,7 @@ std::string describe(const ViewState& v) {
 }
 
 MachineConfig with_memory(uint32_t bytes) {
-  MachineConfig config = machine_default_config();
+  MachineConfig config = script_default_config();
   config.conventional_memory_bytes = bytes;
   return config;
 }

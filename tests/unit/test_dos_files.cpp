@@ -88,7 +88,7 @@ TEST_F(DosFiles, FailedCallsLeaveTheirCountUnchanged) {
 }
 
 TEST(DosMemory, BlocksComeFromTheArenaUntilItIsFull) {
-  MachineConfig config = machine_default_config();
+  MachineConfig config = script_default_config();
   config.conventional_memory_bytes = 2 * 256032;
   script_start(config);
   uint16_t first = 0, second = 0, third = 0x4444;

@@ -58,6 +58,14 @@ void fire(const ScriptEvent& event) {
 
 }  // namespace
 
+MachineConfig script_default_config() {
+  MachineConfig config = machine_default_config();
+  config.costs.graphics_call_ticks = 0;
+  config.costs.video_write_ticks = 0;
+  config.costs.line_pixel_ticks = 0;
+  return config;
+}
+
 void script_start(const MachineConfig& config) {
   script.events.clear();
   script.next_event = 0;

@@ -7,8 +7,12 @@
 
 constexpr uint64_t ms(uint64_t milliseconds) { return milliseconds * ticks_per_ms; }
 
+// The default machine, but drawing takes no time: a script need not wait out each redraw before
+// it types, and what it checks does not hang on how long a redraw takes.
+MachineConfig script_default_config();
+
 // A fresh machine with no input scheduled, a mouse fitted, a display and a 25-row console.
-void script_start(const MachineConfig& config = machine_default_config());
+void script_start(const MachineConfig& config = script_default_config());
 
 void script_mouse_fitted(bool fitted);
 void script_display_available(bool available);
