@@ -9,6 +9,7 @@
 #include "platform/pc/port_bus.h"
 #include "platform/pc/port_log.h"
 #include "platform/pc/printer_dac.h"
+#include "slow_machine.h"
 #include "sound/player.h"
 #include "sound/sound_header.h"
 
@@ -16,16 +17,6 @@ namespace {
 
 constexpr uint16_t span_segment = 0x1000;
 constexpr uint64_t clock_ticks = ticks_per_timer_clock;
-
-// With every access costing one timer clock, each access lands on a clock edge and a sample
-// period is exactly 257 - r clocks plus the one read that sees the count below r.
-MachineConfig one_clock_per_access() {
-  MachineConfig config = machine_default_config();
-  config.costs.port_read_ticks = 12;
-  config.costs.port_write_ticks = 12;
-  config.costs.bda_word_read_ticks = 12;
-  return config;
-}
 
 class Player : public ::testing::Test {
  protected:

@@ -12,6 +12,7 @@
 #include "platform/host/scripted/scripted_input.h"
 #include "platform/pc/keyboard_buffer.h"
 #include "platform/pc/port_log.h"
+#include "slow_machine.h"
 #include "sound/recorder.h"
 #include "sound/sound_header.h"
 
@@ -21,16 +22,6 @@ constexpr uint16_t span_segment = 0x2000;
 constexpr uint8_t untouched = 0x11;
 constexpr uint32_t filled_span_bytes = 0x40000;
 constexpr uint64_t clock_ticks = ticks_per_timer_clock;
-
-// Every access costs one timer clock: each sample period is then exactly 257 - r clocks and one
-// read, and the input is read at a fixed spacing from the first calibration sample on.
-MachineConfig one_clock_per_access() {
-  MachineConfig config = machine_default_config();
-  config.costs.port_read_ticks = 12;
-  config.costs.port_write_ticks = 12;
-  config.costs.bda_word_read_ticks = 12;
-  return config;
-}
 
 class Recorder : public ::testing::Test {
  protected:
