@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "platform/host/audio/bessel_i0.h"
 #include "platform/host/audio/output_clock.h"
 #include "platform/pc/machine.h"
 
@@ -28,15 +29,6 @@ constexpr double pi = 3.14159265358979323846;
 constexpr int64_t shortest_lag_frames = capture_latency_frames - 224;
 constexpr int64_t longest_lag_frames = capture_latency_frames + 480;
 constexpr uint64_t ring_mask = capture_ring_frames - 1;
-
-double bessel_i0(double x) {
-  double sum = 1.0, term = 1.0;
-  for (int k = 1; term > 1e-12 * sum; ++k) {
-    term *= (x / (2.0 * k)) * (x / (2.0 * k));
-    sum += term;
-  }
-  return sum;
-}
 
 // The kernel's shape against u = distance x cutoff, from 0 to kernel_reach_periods.
 struct KernelTable {

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "platform/host/audio/bessel_i0.h"
 #include "platform/host/audio/output_clock.h"
 
 namespace {
@@ -27,15 +28,6 @@ constexpr uint64_t pending_mask = step_frames - 1;
 struct StepTable {
   float slope[step_phases + 1][2 * step_frames];
 };
-
-double bessel_i0(double x) {
-  double sum = 1.0, term = 1.0;
-  for (int k = 1; term > 1e-12 * sum; ++k) {
-    term *= (x / (2.0 * k)) * (x / (2.0 * k));
-    sum += term;
-  }
-  return sum;
-}
 
 double kernel(double x) {
   double edge = x / kernel_half_frames;
