@@ -5,6 +5,7 @@
 source "$(dirname "$0")/lib.sh"
 start_x
 printf '\x80\xff\x00\x80\x40\xc0' >"$work/tön.raw"  # a file name beyond ASCII, as a user types it
+cp "$(dirname "$0")/../../samples/demo.snd" "$work/"        # a sound whose trace fills the screen
 
 # case name | keys, as render_script inputs | how it ends | exit status
 cases=(
@@ -12,6 +13,7 @@ cases=(
   "control-letters|ctrl:b ctrl:f|ctrl:e|25"
   "shifted-text|key:F4 text:A~b_C key:Backspace text:d key:Enter|key:Esc|25"
   "text-beyond-ascii|key:F4 text:tön.raw key:Enter|key:Esc|25"
+  "loaded-sound|key:F4 text:demo.snd key:Enter|key:Esc|25"
   "prompt-interrupted|key:F3 text:take|ctrl:c|130"
 )
 for case in "${cases[@]}"; do
