@@ -2,7 +2,7 @@
 BUILD ?= build
 JOBS ?= $(shell nproc)
 
-.PHONY: run test test-sanitized fuzz bench deps build clean
+.PHONY: run test test-sanitized fuzz format-check bench deps build clean
 
 run: build
 	$(BUILD)/sampler8
@@ -26,6 +26,10 @@ fuzz: deps
 	  head -c $$n /dev/urandom > $(BUILD)-fuzz/corpus-load/seed-$$n; done
 	$(BUILD)-fuzz/tests/fuzz/fuzz_load -max_total_time=$(FUZZ_SECONDS) -max_len=300000 -timeout=10 \
 	  -print_final_stats=1 $(BUILD)-fuzz/corpus-load
+
+# Every C++ file in the one style of .clang-format.
+format-check: deps
+	git ls-files '*.cpp' '*.h' | xargs clang-format --dry-run -Werror
 
 bench: build
 	bench/run-all.sh $(BUILD)
