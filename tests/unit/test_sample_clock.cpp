@@ -6,19 +6,12 @@
 #include "platform/pc/keyboard_buffer.h"
 #include "platform/pc/port_bus.h"
 #include "platform/pc/port_log.h"
+#include "slow_machine.h"
 #include "sound/sample_clock.h"
 
 // Every access costs one timer clock (12 ticks), so each lands on a clock edge and the times
 // below are whole clocks from tick 0.
 namespace {
-
-MachineConfig one_clock_per_access() {
-  MachineConfig config = machine_default_config();
-  config.costs.port_read_ticks = 12;
-  config.costs.port_write_ticks = 12;
-  config.costs.bda_word_read_ticks = 12;
-  return config;
-}
 
 struct Access {
   uint64_t at_ticks;
