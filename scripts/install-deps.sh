@@ -2,8 +2,8 @@
 # Installs the Debian packages that building, running and testing sampler8 need, when missing.
 set -euo pipefail
 packages=(
-  build-essential cmake pkg-config clang clang-format libclang-rt-14-dev
-  libsdl2-dev libgtest-dev libsndfile1-dev libsamplerate0-dev
+  build-essential cmake pkg-config git python3 clang clang-format libclang-rt-14-dev
+  libsdl2-dev libx11-dev libgtest-dev libsndfile1-dev libsamplerate0-dev
   console-setup-linux
   xvfb xdotool x11-utils imagemagick sox espeak-ng evilwm
 )
