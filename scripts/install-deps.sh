@@ -3,7 +3,7 @@
 set -euo pipefail
 packages=(
   build-essential cmake pkg-config git python3 clang clang-format libclang-rt-14-dev
-  libsdl2-dev libx11-dev libgtest-dev libsndfile1-dev libsamplerate0-dev
+  libsdl2-dev libx11-dev libgtest-dev libsndfile1-dev libsamplerate0-dev libsoxr-dev
   console-setup-linux
   xvfb xdotool x11-utils imagemagick sox espeak-ng evilwm
 )

@@ -15,7 +15,9 @@ bool on_8bit_grid(const std::vector<float>& signal) {
   return true;
 }
 
-uint8_t to_byte(float steps) { return uint8_t(std::clamp(std::lround(steps) + 128, 0L, 255L)); }
+// Rounds half up by truncating a value made positive, which the compiler does in registers; a
+// library rounding call per sample cost more than the dither itself.
+uint8_t to_byte(float steps) { return uint8_t(std::clamp(steps + 128.5f, 0.0f, 255.0f)); }
 
 // xorshift64*: plenty for dither, and the same numbers on every machine.
 struct DitherNoise {
