@@ -81,6 +81,9 @@ Status begin_audio_output(OutputFile& output, AudioKind kind, int rate_hz, int64
     make_wav_header(rate_hz, sample_count, header);
     return write_output(output, header, sizeof header);
   }
+  // libsndfile completes a FLAC by going back to its first block; on a pipe that would leave
+  // the block at the end instead.
+  if (lseek(output.fd, 0, SEEK_CUR) < 0) return write_failure(audio, "FLAC needs a file it can rewrite: write a .wav");
   SF_INFO info{};
   info.samplerate = rate_hz;
   info.channels = 1;
@@ -111,7 +114,9 @@ Status end_audio_output(AudioOutput& audio) {
     audio.flac = nullptr;
     return error == 0 ? success() : write_failure(audio, "could not finish the file");
   }
-  if (audio.written_samples % 2 != 0) {
+  // A reader of a stream of unknown length takes every byte to the end as a sample.
+  const bool sizes_told = audio.declared_samples >= 0 || audio.output->replacing;
+  if (sizes_told && audio.written_samples % 2 != 0) {
     const uint8_t pad = 0;
     Status status = write_output(*audio.output, &pad, 1);
     if (!status.ok) return status;

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -22,7 +23,9 @@ Status open_input(const std::string& path, InputFile& input) {
     return failure(path + ": cannot read: " + std::strerror(EISDIR));
   }
   input.regular = S_ISREG(file_status.st_mode);
-  input.size = input.regular ? file_status.st_size : 0;
+  // Standard input may be a file read part-way already.
+  const off_t offset = input.regular ? lseek(input.fd, 0, SEEK_CUR) : 0;
+  input.size = input.regular ? file_status.st_size - std::max<off_t>(offset, 0) : 0;
   input.device = file_status.st_dev;
   input.inode = file_status.st_ino;
   return success();

@@ -11,7 +11,7 @@ struct InputFile {
   std::string path;  // as the user named it, "-" for standard input
   int fd = -1;
   bool regular = false;  // a regular file: its size is known and it can be read at any offset
-  off_t size = 0;        // bytes, for a regular file
+  off_t size = 0;        // bytes from where reading starts, for a regular file
   dev_t device = 0;      // which file it is, to refuse an output that names it
   ino_t inode = 0;
 };
