@@ -97,16 +97,17 @@ to-sound|tone.wav|tone_link.wav|tone.wav.orig
 to-sound|tone.wav|tone_hard.wav|tone.wav.orig
 to-audio|sound.wav|sound.wav|sound.wav.orig
 CASES
+cp tone.wav.orig tone.wav  # for the cases below, should the refusal have failed
 [ -z "$(find . -name '*.part')" ] || fail "temporary files left behind: $(find . -name '*.part')"
 
 # A device is written in place, never renamed over. Run in a private mount namespace with its own
 # /dev, so that no real device is touched; it needs root.
 if [ "$(id -u)" = 0 ] && unshare -m true 2>/dev/null; then
   kind=$(unshare -m sh -c '
-    mount -t tmpfs tmpfs /dev && mknod -m 666 /dev/null c 1 3 &&
-    "$1" to-sound tone.wav /dev/null 2>/dev/null && stat -c %F /dev/null' sh "$convert") ||
-    fail "device: the conversion failed"
-  [ "$kind" = "character special file" ] || fail "device: /dev/null became a $kind"
+    mount -t tmpfs tmpfs /dev && mknod -m 666 /dev/null c 1 3 || exit
+    "$1" to-sound tone.wav /dev/null 2>/dev/null || echo "conversion failed: exit $?"
+    stat -c %F /dev/null' sh "$convert")
+  [ "$kind" = "character special file" ] || fail "device: $kind"
 else
   echo "SKIP: the device case needs root and mount namespaces"
 fi
