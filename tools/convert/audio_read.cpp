@@ -17,6 +17,22 @@ bool starts_with_sound_signature(const InputFile& input) {
          has_sound_signature(start);
 }
 
+// Mono and stereo, nearly every source, get loops of their own that the compiler vectorises.
+void mix_to_mono(const float* values, size_t channels, size_t frames, float* mono) {
+  if (channels == 1) {
+    std::copy_n(values, frames, mono);
+  } else if (channels == 2) {
+    for (size_t frame = 0; frame < frames; ++frame) mono[frame] = (values[2 * frame] + values[2 * frame + 1]) * 0.5f;
+  } else {
+    const float scale = 1.0f / float(channels);
+    for (size_t frame = 0; frame < frames; ++frame, values += channels) {
+      float sum = values[0];
+      for (size_t channel = 1; channel < channels; ++channel) sum += values[channel];
+      mono[frame] = sum * scale;
+    }
+  }
+}
+
 }  // namespace
 
 Status open_audio_input(InputFile& input, AudioInput& audio) {
@@ -43,13 +59,7 @@ Status read_mono(AudioInput& audio, float* mono, size_t count, size_t& got) {
     sf_count_t wanted = sf_count_t(std::min(block_frames, count - got));
     sf_count_t frames = sf_readf_float(audio.file, audio.interleaved.data(), wanted);
     if (frames <= 0) break;
-    const float* values = audio.interleaved.data();
-    const float scale = 1.0f / float(channels);
-    for (size_t frame = 0; frame < size_t(frames); ++frame, values += channels) {
-      float sum = values[0];
-      for (size_t channel = 1; channel < channels; ++channel) sum += values[channel];
-      mono[got + frame] = sum * scale;
-    }
+    mix_to_mono(audio.interleaved.data(), channels, size_t(frames), mono + got);
     got += size_t(frames);
   }
   if (sf_error(audio.file) != SF_ERR_NO_ERROR) {
