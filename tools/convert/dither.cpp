@@ -24,11 +24,14 @@ struct DitherNoise {
   uint64_t state = 0x9E3779B97F4A7C15ull;
 };
 
-float uniform_unit(DitherNoise& noise) {
+// The difference of two uniform values in -1..1 steps, both taken from one 64-bit draw: its top
+// 24 bits and the 24 below them.
+float triangular_steps(DitherNoise& noise) {
   noise.state ^= noise.state >> 12;
   noise.state ^= noise.state << 25;
   noise.state ^= noise.state >> 27;
-  return float((noise.state * 0x2545F4914F6CDD1Dull) >> 40) / float(1 << 24);
+  const uint64_t bits = noise.state * 0x2545F4914F6CDD1Dull;
+  return (float(bits >> 40) - float((bits >> 16) & 0xFFFFFF)) * (1.0f / float(1 << 24));
 }
 
 }  // namespace
@@ -41,8 +44,7 @@ std::vector<uint8_t> to_unsigned_8bit(const std::vector<float>& signal) {
   }
   DitherNoise noise;
   for (size_t i = 0; i < signal.size(); ++i) {
-    float triangular = uniform_unit(noise) - uniform_unit(noise);
-    samples[i] = to_byte(signal[i] * steps_per_unit + triangular);
+    samples[i] = to_byte(signal[i] * steps_per_unit + triangular_steps(noise));
   }
   return samples;
 }
