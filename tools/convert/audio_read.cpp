@@ -11,23 +11,37 @@ namespace {
 // Bounds the decode buffer whatever the channel count: 256 KB of floats.
 constexpr size_t block_values = 65536;
 
+// Looks where reading starts, which for standard input need not be the file's first byte.
 bool starts_with_sound_signature(const InputFile& input) {
   uint8_t start[sizeof sound_signature];
-  return input.regular && pread(input.fd, start, sizeof start, 0) == ssize_t(sizeof start) &&
+  const off_t offset = input.regular ? lseek(input.fd, 0, SEEK_CUR) : -1;
+  return offset >= 0 && pread(input.fd, start, sizeof start, offset) == ssize_t(sizeof start) &&
          has_sound_signature(start);
 }
 
-// Mono and stereo, nearly every source, get loops of their own that the compiler vectorises.
-void mix_to_mono(const float* values, size_t channels, size_t frames, float* mono) {
+// Integer samples of up to 16 bits are read as they are stored, without libsndfile's conversion
+// to float; the mix gives the very values it would.
+bool reads_as_shorts(const SF_INFO& info) {
+  const int subtype = info.format & SF_FORMAT_SUBMASK;
+  return subtype == SF_FORMAT_PCM_S8 || subtype == SF_FORMAT_PCM_U8 || subtype == SF_FORMAT_PCM_16;
+}
+
+// `unit` is the value of a step of the samples as read. Mono and stereo, nearly every source,
+// get loops of their own that the compiler vectorises.
+template <typename Sample>
+void mix_to_mono(const Sample* values, size_t channels, size_t frames, float unit, float* mono) {
   if (channels == 1) {
-    std::copy_n(values, frames, mono);
+    for (size_t frame = 0; frame < frames; ++frame) mono[frame] = float(values[frame]) * unit;
   } else if (channels == 2) {
-    for (size_t frame = 0; frame < frames; ++frame) mono[frame] = (values[2 * frame] + values[2 * frame + 1]) * 0.5f;
+    const float scale = unit * 0.5f;
+    for (size_t frame = 0; frame < frames; ++frame) {
+      mono[frame] = (float(values[2 * frame]) + float(values[2 * frame + 1])) * scale;
+    }
   } else {
-    const float scale = 1.0f / float(channels);
+    const float scale = unit / float(channels);
     for (size_t frame = 0; frame < frames; ++frame, values += channels) {
-      float sum = values[0];
-      for (size_t channel = 1; channel < channels; ++channel) sum += values[channel];
+      float sum = float(values[0]);
+      for (size_t channel = 1; channel < channels; ++channel) sum += float(values[channel]);
       mono[frame] = sum * scale;
     }
   }
@@ -47,19 +61,30 @@ Status open_audio_input(InputFile& input, AudioInput& audio) {
     }
     return failure(input.path + ": cannot read: " + sf_error_number(error));
   }
-  audio.interleaved.resize(std::max<size_t>(block_values, size_t(audio.info.channels)));
+  const size_t values = std::max<size_t>(block_values, size_t(audio.info.channels));
+  if (reads_as_shorts(audio.info)) {
+    audio.shorts.resize(values);
+  } else {
+    audio.floats.resize(values);
+  }
   return success();
 }
 
 Status read_mono(AudioInput& audio, float* mono, size_t count, size_t& got) {
   const size_t channels = size_t(audio.info.channels);
-  const size_t block_frames = audio.interleaved.size() / channels;
+  const bool shorts = !audio.shorts.empty();
+  const size_t block_frames = (shorts ? audio.shorts.size() : audio.floats.size()) / channels;
   got = 0;
   while (got < count) {
     sf_count_t wanted = sf_count_t(std::min(block_frames, count - got));
-    sf_count_t frames = sf_readf_float(audio.file, audio.interleaved.data(), wanted);
+    sf_count_t frames = shorts ? sf_readf_short(audio.file, audio.shorts.data(), wanted)
+                               : sf_readf_float(audio.file, audio.floats.data(), wanted);
     if (frames <= 0) break;
-    mix_to_mono(audio.interleaved.data(), channels, size_t(frames), mono + got);
+    if (shorts) {
+      mix_to_mono(audio.shorts.data(), channels, size_t(frames), 1.0f / 32768.0f, mono + got);
+    } else {
+      mix_to_mono(audio.floats.data(), channels, size_t(frames), 1.0f, mono + got);
+    }
     got += size_t(frames);
   }
   if (sf_error(audio.file) != SF_ERR_NO_ERROR) {

@@ -13,7 +13,9 @@ struct AudioInput {
   InputFile* input = nullptr;
   SNDFILE* file = nullptr;
   SF_INFO info{};
-  std::vector<float> interleaved;  // one block of frames as decoded, all channels
+  // One block of frames as decoded, all channels: in one of these, the other stays empty.
+  std::vector<short> shorts;
+  std::vector<float> floats;
 };
 
 // Refuses a sound file with its own message where it can look ahead (not on a pipe): it needs

@@ -40,6 +40,12 @@ cmp -s stdout.snd tone.snd || fail "to-sound to standard output differs from the
   run info - --rate-code 132
 } <tone.snd >rest.txt 2>&1
 grep -q "samples:   $(($(stat -c %s tone.snd) - 16))$" rest.txt || fail "info of standard input after 16 bytes: $(cat rest.txt)"
+cat tone.snd tone.wav >both.bin
+{
+  dd bs="$(stat -c %s tone.snd)" count=1 of=/dev/null 2>/dev/null
+  run to-sound - after.snd --rate-code 132 2>err.txt
+} <both.bin || fail "to-sound of standard input after a sound file: $(cat err.txt)"
+cmp -s after.snd tone.snd || fail "to-sound of standard input after a sound file: wrong contents"
 
 # Standard output: a WAV with its true sizes when the length is known, read by sox as the file.
 run to-audio tone.snd - 2>/dev/null >exported.wav
