@@ -17,7 +17,7 @@ bool on_8bit_grid(const std::vector<float>& signal) {
 
 // Rounds half up by truncating a value made positive, which the compiler does in registers; a
 // library rounding call per sample cost more than the dither itself.
-uint8_t to_byte(float steps) { return uint8_t(std::clamp(steps + 128.5f, 0.0f, 255.0f)); }
+uint8_t to_byte(float steps) { return uint8_t(std::min(std::max(steps + 128.5f, 0.0f), 255.0f)); }
 
 // xorshift64*: plenty for dither, and the same numbers on every machine.
 struct DitherNoise {
@@ -43,8 +43,8 @@ std::vector<uint8_t> to_unsigned_8bit(const std::vector<float>& signal) {
     return samples;
   }
   DitherNoise noise;
-  for (size_t i = 0; i < signal.size(); ++i) {
-    samples[i] = to_byte(signal[i] * steps_per_unit + triangular_steps(noise));
-  }
+  const float* from = signal.data();
+  uint8_t* to = samples.data();
+  for (size_t i = 0; i < signal.size(); ++i) to[i] = to_byte(from[i] * steps_per_unit + triangular_steps(noise));
   return samples;
 }
