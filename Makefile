@@ -40,6 +40,7 @@ bench: build
 
 # The .deb of both programs with their pages, desktop entry, icon and file type.
 package: build
+	rm -f $(BUILD)/sampler8_*.deb
 	cd $(BUILD) && cpack -G DEB
 
 # The README's pictures, taken from the real program under Xvfb.
