@@ -16,8 +16,6 @@ namespace {
 constexpr int exit_failed = 1;
 constexpr int exit_usage = 2;
 
-constexpr char version[] = "1.1";
-
 const char usage_text[] =
     "usage: sampler8-convert to-sound IN OUT [--rate-code N]\n"
     "       sampler8-convert to-audio IN OUT.wav|OUT.flac [--rate-code N]\n"
@@ -112,7 +110,7 @@ int info_of_each(const std::vector<std::string>& paths, int rate_code) {
 }
 
 void print_version() {
-  std::printf("sampler8-convert %s (%s, libsoxr %s)\n", version, sf_version_string(), soxr_version());
+  std::printf("sampler8-convert %s (%s, %s)\n", SAMPLER8_VERSION, sf_version_string(), soxr_version());
 }
 
 }  // namespace
