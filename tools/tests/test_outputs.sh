@@ -76,6 +76,17 @@ wait || true
 [ -p pipe.snd ] || fail "FIFO: replaced by a file"
 is_expected from_pipe.snd || fail "FIFO: reader got the wrong bytes"
 
+# FLAC is finished by rewriting its first block, which a FIFO cannot take: refused, not broken.
+mkfifo pipe.flac
+timeout 20 cat pipe.flac >/dev/null &
+set +e
+"$convert" to-audio tone.snd pipe.flac 2>err.txt
+got=$?
+set -e
+wait || true
+[ "$got" = 1 ] || fail "FLAC to a FIFO: exit $got, wanted 1"
+grep -q "pipe.flac: cannot write: FLAC needs a file" err.txt || fail "FLAC to a FIFO: stderr '$(cat err.txt)'"
+
 # An output that is the input, by its name, a symlink or a hard link, is refused and the input
 # stays as it was. (to-audio needs an audio name, so its input here is named .wav.)
 cp tone.snd sound.wav
