@@ -15,6 +15,7 @@
 #include "screen_text.h"
 #include "viewer/command_loop.h"
 #include "viewer/program_state.h"
+#include "viewer/view_state.h"
 
 namespace {
 
@@ -159,22 +160,38 @@ TEST_F(RecordCommand, RateZeroRecordsAt132AndPlaysAt132) {
   EXPECT_EQ(writes.front().value, sample(0));  // from the first sample: no header in the span
 }
 
-TEST_F(RecordCommand, RefusedRateLeavesAnExistingFileAlone) {
+// Every rate outside 0..255 as typed is refused, whatever its 16-bit value (65536 would be 0,
+// -65535 would be 1), and the refusal changes nothing: the loaded sound, its rate code, the
+// view and the file of that name stay, and the sound still plays at its own rate.
+TEST_F(RecordCommand, RefusedRateChangesNothing) {
+  std::string loaded = path("loaded.snd");
+  std::vector<uint8_t> sound = {0xFF, 0x55, 0xFF, 0xAA, 0xFF, 0x55, 0xFF, 0xAA, 8, 200, 0, 0, 0, 0, 0, 0};
+  for (int k = 0; k < 128000; ++k) sound.push_back(uint8_t(k * 7));
+  std::ofstream(loaded, std::ios::binary).write(reinterpret_cast<const char*>(sound.data()), long(sound.size()));
   std::string file = path("keep.snd");
   std::ofstream(file) << "an older sound";
-  for (const char* rate : {"300", "-1"}) {
+  script_extended_key(t, uint8_t(scan_f1 + 3));
+  t = script_typing(t + ms(1), (loaded + "\r").c_str());
+  script_extended_key(t + ms(50), scan_page_down);
+  t += ms(100);
+  for (const char* rate : {"300", "-1", "65536", "65537", "-65535", "131072", "999999999"}) {
     SCOPED_TRACE(rate);
-    uint64_t start = record(file, rate);
-    script_extended_key(start + ms(50), scan_f1);
-    t = start + ms(100);
+    t = record(file, rate) + ms(50);
   }
-  run_then_quit(t);
-  EXPECT_EQ(program.rate_code, 65535);
+  script_extended_key(t, scan_f1);  // plays block 0 from the left mark at 0
+  key_at(t + ms(100), 'x');
+  run_then_quit(t + ms(200));
+  EXPECT_EQ(message_box_text(), "Rate must be 0 to 255: nothing recorded");
+  EXPECT_EQ(program.rate_code, 200);
+  EXPECT_EQ(view.block, 1);
+  for (uint32_t k = 0; k < 128000; ++k) ASSERT_EQ(sample(k), uint8_t(k * 7)) << k;
   std::vector<uint8_t> kept = file_bytes(file);
   EXPECT_EQ(std::string(kept.begin(), kept.end()), "an older sound");
-  EXPECT_EQ(message_box_text(), "Rate must be 0 to 255: nothing recorded");
-  for (uint32_t k = 0; k < 256000; k += 997) ASSERT_EQ(sample(k), silence);
-  EXPECT_TRUE(dac_writes().empty());  // the later play is refused
+  const std::vector<DacWrite>& writes = dac_writes();
+  ASSERT_GT(writes.size(), 100u);
+  EXPECT_EQ(writes[1].value, sample(1));
+  uint64_t mean_period = (writes.back().at_ticks - writes.front().at_ticks) / (writes.size() - 1);
+  EXPECT_NEAR(double(mean_period), double(57 * ticks_per_timer_clock), 57 * ticks_per_timer_clock * 0.01);
 }
 
 TEST_F(RecordCommand, NameThatCannotBeCreatedStillRecordsAndSaysSoAtTheEnd) {
