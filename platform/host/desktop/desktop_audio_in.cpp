@@ -25,7 +25,10 @@ struct AudioIn {
 } in;
 
 bool open_capture() {
-  if (!SDL_WasInit(SDL_INIT_AUDIO)) return false;
+  if (!SDL_WasInit(SDL_INIT_AUDIO)) {
+    std::fprintf(stderr, "sampler8: no sound input: no sound driver started\n");
+    return false;
+  }
   SDL_AudioSpec wanted{}, got{};
   wanted.freq = sound_rate_hz;
   wanted.format = AUDIO_S16SYS;

@@ -12,6 +12,7 @@
 #include <cstring>
 
 #include "platform/dos_console.h"
+#include "platform/host/desktop/desktop_alsa_messages.h"
 #include "platform/host/desktop/desktop_audio.h"
 #include "platform/host/desktop/desktop_input.h"
 #include "platform/host/desktop/desktop_video.h"
@@ -98,6 +99,23 @@ uint16_t terminal_rows() {
   return rows_without_terminal;
 }
 
+// Says what failed when SDL found no display to use: the display named could not be opened,
+// or none is named.
+void explain_missing_display() {
+  const char* x11 = SDL_getenv("DISPLAY");
+  const char* wayland = SDL_getenv("WAYLAND_DISPLAY");
+  bool x11_named = x11 && x11[0], wayland_named = wayland && wayland[0];
+  if (x11_named && wayland_named) {
+    SDL_SetError("cannot open the display %s named by DISPLAY, nor %s named by WAYLAND_DISPLAY", x11, wayland);
+  } else if (x11_named) {
+    SDL_SetError("cannot open the display %s named by DISPLAY", x11);
+  } else if (wayland_named) {
+    SDL_SetError("cannot open the display %s named by WAYLAND_DISPLAY", wayland);
+  } else {
+    SDL_SetError("no display (neither DISPLAY nor WAYLAND_DISPLAY names one)");
+  }
+}
+
 [[noreturn]] void no_display() {
   std::fprintf(stderr, "sampler8: cannot open a window: %s\n", SDL_GetError());
   host_shutdown();
@@ -115,6 +133,7 @@ void desktop_host_start() {
   action.sa_handler = on_interrupt;
   sigemptyset(&action.sa_mask);
   sigaction(SIGINT, &action, nullptr);
+  desktop_alsa_messages_off();
   desktop_audio_open();
   host.audio_open = true;
   restart_clock();
@@ -122,12 +141,15 @@ void desktop_host_start() {
 
 bool host_open_screen() {
   if (!SDL_WasInit(SDL_INIT_VIDEO)) {
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) no_display();
+    bool driver_chosen = SDL_getenv("SDL_VIDEODRIVER");
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+      if (!driver_chosen) explain_missing_display();
+      no_display();
+    }
     // Without a display SDL falls back to drivers that show nothing; only take one if asked to.
     const char* driver = SDL_GetCurrentVideoDriver();
-    if ((std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0) &&
-        !SDL_getenv("SDL_VIDEODRIVER")) {
-      SDL_SetError("no display (neither DISPLAY nor WAYLAND_DISPLAY names one)");
+    if ((std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0) && !driver_chosen) {
+      explain_missing_display();
       no_display();
     }
     // On X11 the window's own shared-memory image is the cheap path; SDL would otherwise draw
