@@ -64,7 +64,9 @@ void record_command(ProgramState& state) {
   take_stop_key();
   if (have_file) {
     write_recording(state, count);
-    close_file(state.file_handle);
+    // The take replaces the old file only once it is all written; if it is not, the old file
+    // stays as it was and the message says the take was not saved.
+    if (close_file(state.file_handle) != 0) report(state, "Error writing to %s");
   } else {
     report(state, "Could not open %s");  // the prompt covered it: the sound is not saved
   }

@@ -1,7 +1,11 @@
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <csignal>
+#include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -56,9 +60,24 @@ class RecordCommand : public ::testing::Test {
     std::ifstream in(p, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
   }
+  // Names in the test's folder, temporary files included.
+  size_t folder_entries() {
+    std::filesystem::directory_iterator entries(directory);
+    return size_t(std::distance(begin(entries), end(entries)));
+  }
   static bool exists(const std::string& p) {
     struct stat info;
     return stat(p.c_str(), &info) == 0;
+  }
+  // Runs the program with the size of any file it writes limited, then tells the message box.
+  [[noreturn]] static void run_with_file_size_limit(rlim_t bytes) {
+    rlimit limit{};
+    limit.rlim_cur = limit.rlim_max = bytes;
+    setrlimit(RLIMIT_FSIZE, &limit);
+    std::signal(SIGXFSZ, SIG_IGN);
+    int status = run_sampler();
+    std::fprintf(stderr, "%s\n", message_box_text().c_str());
+    std::exit(status);
   }
   static uint8_t sample(uint32_t offset) { return sample_at(program.buffer, offset); }
   static uint8_t header_byte(int i) { return memory_read8(far_linear(header_slot_address(program.buffer)) + i); }
@@ -79,47 +98,45 @@ TEST_F(RecordCommand, FullRecordingFillsTheFileInFourChunks) {
   EXPECT_EQ(message_box_text(), "Press <ENTER> to begin recording, then any key to stop");
 }
 
-// Which chunk fails shows where the chunks lie: 64000, 64000, 64000 and 63984 bytes.
-TEST_F(RecordCommand, FailingChunkIsReportedAndLeftOutOfTheFile) {
+// A take that could not be written whole never takes the old file's place: a failed chunk (the
+// first, second or last of the four), a disk that fills in the second chunk or at once all leave
+// the old file byte for byte, say so, and leave no temporary file; the take stays in the buffer.
+// With the fifth write failing, there being only four, the take is saved.
+TEST_F(RecordCommand, TakeNotWrittenWholeLeavesTheOldFile) {
   struct Case {
     int failing_call;
-    uint32_t file_size;
-    uint32_t missing_from;
-  } cases[] = {{1, 191984, 0}, {2, 191984, 64000}, {4, 192000, 192000}};
+    uint32_t disk_free_bytes;
+    int full_disk_from_call;
+    bool saved;
+  } cases[] = {{1, 0, 0, false},      {2, 0, 0, false}, {4, 0, 0, false},
+               {0, 100000, 0, false}, {0, 0, 1, false}, {5, 0, 0, true}};
+  const std::string old_sound = "an older sound";
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.failing_call);
+    SCOPED_TRACE(testing::Message() << c.failing_call << " " << c.disk_free_bytes << " " << c.full_disk_from_call);
     script_start();
     script_input_tone(500, 0x80, 90);
     t = ms(1);
-    std::string file = path(("fail" + std::to_string(c.failing_call)).c_str());
+    std::string file = path("take.snd");
+    std::ofstream(file) << old_sound;
     DosFileFaults faults{};
     faults.failing_write_call = c.failing_call;
+    faults.disk_free_bytes = c.disk_free_bytes;
+    faults.full_disk_from_write_call = c.full_disk_from_call;
     dos_files_set_faults(faults);
     uint64_t start = record(file, "132");
     run_then_quit(start + ms(40000));
     std::vector<uint8_t> bytes = file_bytes(file);
-    ASSERT_EQ(bytes.size(), c.file_size);
-    uint32_t gap = c.failing_call == 4 ? 63984 : 64000;
-    for (uint32_t k = 0; k < c.file_size; ++k) {
-      uint32_t recorded = k < c.missing_from ? k : k + gap;
-      uint8_t expected = recorded < 16 ? header_byte(int(recorded)) : sample(recorded - 16);
-      ASSERT_EQ(bytes[k], expected) << k;
+    EXPECT_EQ(folder_entries(), 1u);
+    if (c.saved) {
+      EXPECT_EQ(bytes.size(), 255984u);
+      continue;
     }
+    EXPECT_EQ(std::string(bytes.begin(), bytes.end()), old_sound);
     EXPECT_EQ(message_box_text(), "Error writing to " + file);
+    int moving = 0;
+    for (uint32_t k = 0; k < 255968; k += 64) moving += sample(k) != silence;
+    EXPECT_GT(moving, 3500);  // the take, to view and play
   }
-}
-
-TEST_F(RecordCommand, FullDiskEndsTheWriteLoopWithTheError) {
-  std::string file = path("full-disk.snd");
-  DosFileFaults faults{};
-  faults.disk_free_bytes = 100000;  // the second chunk is cut short, the third stores nothing
-  dos_files_set_faults(faults);
-  uint64_t start = record(file, "132");
-  run_then_quit(start + ms(40000));
-  std::vector<uint8_t> bytes = file_bytes(file);
-  ASSERT_EQ(bytes.size(), 100000u);
-  for (uint32_t k = 16; k < 100000; ++k) ASSERT_EQ(bytes[k], sample(k - 16)) << k;
-  EXPECT_EQ(message_box_text(), "Error writing to " + file);
 }
 
 TEST_F(RecordCommand, KeyAlreadyWaitingGivesAThirtyTwoByteFile) {
@@ -221,16 +238,50 @@ TEST_F(RecordCommand, RecordThenLoadGivesTheSameSamplesAndRate) {
   EXPECT_EQ(sample(uint32_t(bytes.size()) - 16), silence);
 }
 
-// A break stops the recording like a key; the file is written and closed before the program
-// ends with the break's status.
-TEST_F(RecordCommand, BreakDuringRecordingStillSavesTheFile) {
-  std::string file = path("break.snd");
+// A break stops the recording like a key; the file is written whole and takes the old one's
+// place before the program ends with the break's status. A break at the Enter prompt, before
+// anything is recorded, leaves the old file as it was and no temporary file.
+TEST_F(RecordCommand, BreakSavesTheTakeOrLeavesTheOldFile) {
+  struct Case {
+    uint64_t break_after_start;  // 0: at the Enter prompt
+    bool saved;
+  } cases[] = {{ms(300), true}, {0, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.saved);
+    script_start();
+    script_input_tone(500, 0x80, 90);
+    std::string file = path("break.snd");
+    std::ofstream(file) << "an older sound";
+    script_extended_key(ms(1), uint8_t(scan_f1 + 2));
+    uint64_t at = script_typing(ms(2), (file + "\r132\r").c_str());
+    if (c.break_after_start) at = script_typing(at, "\r") + c.break_after_start;
+    script_break(at + ms(10));
+    EXPECT_EXIT(run_sampler(), ::testing::ExitedWithCode(130), "");
+    std::vector<uint8_t> bytes = file_bytes(file);
+    EXPECT_EQ(folder_entries(), 1u);
+    if (!c.saved) {
+      EXPECT_EQ(std::string(bytes.begin(), bytes.end()), "an older sound");
+      continue;
+    }
+    ASSERT_GT(bytes.size(), 2000u);
+    EXPECT_EQ(bytes.size() % 16, 0u);
+    const uint8_t header[16] = {0xFF, 0x55, 0xFF, 0xAA, 0xFF, 0x55, 0xFF, 0xAA, 8, 132, 0, 0, 0, 0, 0, 0};
+    EXPECT_TRUE(std::equal(header, header + 16, bytes.begin()));
+  }
+}
+
+// Under a file-size limit, with SIGXFSZ ignored as the desktop host ignores it, the write that
+// reaches the limit fails as on a full disk: the message says so, the old file stays, and the
+// command loop goes on to quit normally.
+TEST_F(RecordCommand, FileSizeLimitIsAFullDisk) {
+  std::string file = path("limited.snd");
+  std::ofstream(file) << "an older sound";
   uint64_t start = record(file, "132");
-  script_break(start + ms(300));
-  EXPECT_EXIT(run_sampler(), ::testing::ExitedWithCode(130), "");
+  script_key(start + ms(40000), scan_esc, 27);
+  EXPECT_EXIT(run_with_file_size_limit(100 * 1024), ::testing::ExitedWithCode(25), "Error writing to .*limited.snd");
   std::vector<uint8_t> bytes = file_bytes(file);
-  ASSERT_GT(bytes.size(), 2000u);
-  EXPECT_EQ(bytes[9], 132);
+  EXPECT_EQ(std::string(bytes.begin(), bytes.end()), "an older sound");
+  EXPECT_EQ(folder_entries(), 1u);
 }
 
 }  // namespace
