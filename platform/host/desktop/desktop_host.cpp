@@ -16,6 +16,7 @@
 #include "platform/host/desktop/desktop_audio.h"
 #include "platform/host/desktop/desktop_input.h"
 #include "platform/host/desktop/desktop_video.h"
+#include "platform/host/desktop/desktop_x11_errors.h"
 #include "platform/host/host.h"
 #include "platform/mouse_driver.h"
 #include "platform/pc/interrupt_mask.h"
@@ -44,9 +45,15 @@ struct DesktopHost {
   bool audio_open;
 } host;
 
-volatile std::sig_atomic_t interrupt_received;
+// SIGINT, SIGTERM and SIGHUP are the console's break: a recording under way is saved first. The
+// program then ends with 128 + the signal's number, the status a shell shows for a program that
+// signal ended, so a caller tells an interrupt from a termination as before the signal was caught.
+constexpr int break_signals[] = {SIGINT, SIGTERM, SIGHUP};
+constexpr int signal_exit_base = 128;
 
-void on_interrupt(int) { interrupt_received = 1; }
+volatile std::sig_atomic_t break_signal_received;  // the signal's number; 0 when none came
+
+void on_break_signal(int number) { break_signal_received = number; }
 
 uint64_t monotonic_ns() {
   timespec now;
@@ -130,9 +137,9 @@ void desktop_host_start() {
   // subsystem is up, and would turn SIGINT into a quit event.
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   struct sigaction action {};
-  action.sa_handler = on_interrupt;
+  action.sa_handler = on_break_signal;
   sigemptyset(&action.sa_mask);
-  sigaction(SIGINT, &action, nullptr);
+  for (int number : break_signals) sigaction(number, &action, nullptr);
   desktop_alsa_messages_off();
   desktop_audio_open();
   host.audio_open = true;
@@ -164,7 +171,7 @@ bool host_open_screen() {
 }
 
 uint16_t host_close_screen() {
-  desktop_video_close();
+  if (!desktop_x11_display_failed()) desktop_video_close();
   return terminal_rows();
 }
 
@@ -172,24 +179,27 @@ void host_slice(uint64_t now_ticks) {
   bool sound_driver_running = interrupt_mask_read() & timer_interrupt_bit;
   bool busy = desktop_video_frame_pending() || sound_driver_running;
   Pace pace = keep_pace(now_ticks, busy ? busy_lead_ns : idle_lead_ns);
-  if (interrupt_received) {
-    interrupt_received = 0;
-    console_break();
+  if (int number = break_signal_received) {
+    break_signal_received = 0;
+    console_break(signal_exit_base + number);
   }
-  if (desktop_video_is_open() && (pace.slept || pace.wall_ns - host.last_input_ns >= input_interval_ns)) {
+  bool window_usable = desktop_video_is_open() && !desktop_x11_display_failed();
+  if (window_usable && (pace.slept || pace.wall_ns - host.last_input_ns >= input_interval_ns)) {
     host.last_input_ns = pace.wall_ns;
     desktop_input_pump();
     desktop_video_show_pointer(mouse_driver_pointer().visible);
   }
   desktop_audio_slice(now_ticks);
-  desktop_video_present_if_due(pace.wall_ns);
+  if (window_usable) desktop_video_present_if_due(pace.wall_ns);
 }
 
 void host_shutdown() {
-  desktop_video_close();
+  // A failed display cannot take the window's closing: the process's end releases both.
+  bool display_usable = !desktop_x11_display_failed();
+  if (display_usable) desktop_video_close();
   if (host.audio_open) {
     desktop_audio_close();
     host.audio_open = false;
   }
-  SDL_Quit();
+  if (display_usable) SDL_Quit();
 }
