@@ -140,6 +140,10 @@ void desktop_host_start() {
   action.sa_handler = on_break_signal;
   sigemptyset(&action.sa_mask);
   for (int number : break_signals) sigaction(number, &action, nullptr);
+  // A write past the file-size limit then fails with EFBIG, as on a full disk, instead of
+  // killing the program.
+  action.sa_handler = SIG_IGN;
+  sigaction(SIGXFSZ, &action, nullptr);
   desktop_alsa_messages_off();
   desktop_audio_open();
   host.audio_open = true;

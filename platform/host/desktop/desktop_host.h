@@ -3,5 +3,6 @@
 // modes other than the 640x480 screen.
 #pragma once
 
-// Before the program runs: a mouse fitted, the break on SIGINT, SIGTERM and SIGHUP, sound open, the clock started.
+// Before the program runs: a mouse fitted, the break on SIGINT, SIGTERM and SIGHUP, SIGXFSZ
+// ignored, sound open, the clock started.
 void desktop_host_start();
