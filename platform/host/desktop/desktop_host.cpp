@@ -10,11 +10,14 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 
 #include "platform/dos_console.h"
 #include "platform/host/desktop/desktop_alsa_messages.h"
 #include "platform/host/desktop/desktop_audio.h"
+#include "platform/host/desktop/desktop_file_argument.h"
 #include "platform/host/desktop/desktop_input.h"
+#include "platform/host/desktop/desktop_title.h"
 #include "platform/host/desktop/desktop_video.h"
 #include "platform/host/desktop/desktop_x11_errors.h"
 #include "platform/host/host.h"
@@ -43,6 +46,7 @@ struct DesktopHost {
   uint64_t origin_ticks;
   uint64_t last_input_ns;
   bool audio_open;
+  bool open_fullscreen;  // asked for on the command line, done once the window is open
 } host;
 
 // SIGINT, SIGTERM and SIGHUP are the console's break: a recording under way is saved first. The
@@ -131,7 +135,9 @@ void explain_missing_display() {
 
 }  // namespace
 
-void desktop_host_start() {
+void desktop_host_start(const DesktopHostOptions& options) {
+  desktop_file_argument_begin(options.file_to_load);
+  host.open_fullscreen = options.fullscreen;
   mouse_driver_install(true);
   // The break is the host's from the start: SDL's own handler would exist only while its event
   // subsystem is up, and would turn SIGINT into a quit event.
@@ -168,6 +174,7 @@ bool host_open_screen() {
     if (std::strcmp(SDL_GetCurrentVideoDriver(), "x11") == 0) SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   }
   if (!desktop_video_open()) no_display();
+  if (std::exchange(host.open_fullscreen, false)) desktop_video_toggle_fullscreen();
   SDL_StartTextInput();
   // Opening the window is a stall of the host's making, not the machine's: no catching up.
   restart_clock();
@@ -193,6 +200,8 @@ void host_slice(uint64_t now_ticks) {
     desktop_input_pump();
     desktop_video_show_pointer(mouse_driver_pointer().visible);
   }
+  desktop_file_argument_type();
+  desktop_title_slice(sound_driver_running);
   desktop_audio_slice(now_ticks);
   if (window_usable) desktop_video_present_if_due(pace.wall_ns);
 }
