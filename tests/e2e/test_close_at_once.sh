@@ -7,7 +7,7 @@ runs=25
 for run in $(seq "$runs"); do
   (cd "$work" && exec env SDL_AUDIODRIVER=dummy "$sampler8" >"$work/stdout" 2>"$work/stderr") &
   program_pid=$!
-  window=$(timeout 20 xdotool search --sync --onlyvisible --name '^sampler8$' | head -1) ||
+  window=$(timeout 20 xdotool search --sync --onlyvisible --classname '^sampler8$' | head -1) ||
     fail "run $run: no window appeared: $(cat "$work/stderr")"
   "$build_dir/tests/e2e_x11_probe" close "$window"
   wait_exit
