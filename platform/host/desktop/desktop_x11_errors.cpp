@@ -24,7 +24,11 @@ int on_io_error(Display*) { return 0; }
 
 // Returning, instead of exiting as Xlib's own does, leaves the display dead but the program
 // running; every later request on it fails at once.
-void on_io_error_exit(Display*, void*) { end_as_by_a_break("lost the connection to the display"); }
+void on_io_error_exit(Display* display, void*) {
+  char what[128];
+  std::snprintf(what, sizeof what, "lost the connection to the display %s", DisplayString(display));
+  end_as_by_a_break(what);
+}
 
 int on_error(Display* display, XErrorEvent* event) {
   char text[80] = "";
