@@ -87,7 +87,9 @@ mid_recording
 kill -KILL "$program_pid"
 expect_exit 137
 expect_old_file SIGKILL
-expect_only SIGKILL "$(cd "$work" && ls -A | grep '^\.sampler8-.*\.part$' | tr '\n' ' ')keep.snd "
+leftover=$(ls -A | grep '^\.sampler8-.*\.part$' || true)
+[ "$(wc -w <<<"$leftover")" = 1 ] || fail "SIGKILL: the temporary files left are '$leftover'"
+expect_only SIGKILL "$leftover keep.snd "
 rm -f "$work"/.sampler8-*.part
 
 mid_recording
