@@ -33,9 +33,10 @@ cleanup() {
 }
 trap cleanup EXIT
 
-# An X server on a display number it picks itself.
+# An X server on a display number it picks itself. It is not reset when its last client leaves, so
+# that a client starting in that moment, as in a test's next run, is not turned away.
 start_x() {
-  Xvfb -displayfd 3 -screen 0 "${screen_size}x24" -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
+  Xvfb -displayfd 3 -screen 0 "${screen_size}x24" -nolisten tcp -noreset 3>"$work/display" 2>"$work/xvfb.log" &
   xvfb_pid=$!
   for _ in $(seq 100); do
     [ -s "$work/display" ] && break

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# A close request sent the moment the window is visible, before anything else reaches it, ends the
-# program with the break's 130, every time of many in a row.
+# A close request ends the program with the break's 130, every time of many in a row, whenever it
+# comes once the window exists: the moment xdotool sees the window visible, and, sent by the probe
+# from its own view of the display, the moment the window is created and the moment it is mapped.
 source "$(dirname "$0")/lib.sh"
 start_x
 runs=25
@@ -13,4 +14,11 @@ for run in $(seq "$runs"); do
   wait_exit
   [ "$exit_status" = 130 ] || fail "run $run: exit status $exit_status, expected 130"
 done
-echo "$runs of $runs closed at once"
+for moment in create map; do
+  for run in $(seq "$runs"); do
+    status=$(cd "$work" && SDL_AUDIODRIVER=dummy timeout 30 "$build_dir/tests/e2e_x11_probe" close-on "$moment" \
+      "$sampler8" 2>"$work/stderr") || fail "close at $moment, run $run: the probe failed: $(cat "$work/stderr")"
+    [ "$status" = 130 ] || fail "close at $moment, run $run: $status, expected 130; stderr: $(cat "$work/stderr")"
+  done
+done
+echo "$runs of $runs closed at once, at creation and at mapping each"

@@ -3,8 +3,13 @@
 //   x11_probe first-frame PROG  starts PROG and prints "PID MS": its process id and the time from
 //                               the start until its "sampler8" window shows the screen's light
 //                               grey background at its centre; PROG keeps running
+//   x11_probe close-on MOMENT PROG  starts PROG, asks its first window to close the moment the
+//                               window is created or mapped (MOMENT: create, map) and prints PROG's
+//                               exit status, or "running" (PROG is then killed) if it goes on
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <signal.h>
+#include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -52,14 +57,19 @@ bool centre_shows_background(Display* display, Window window) {
   return pixel == background_rgb;
 }
 
-int first_frame(Display* display, char** program) {
-  double start = now_ms();
+pid_t start_program(char** program) {
   pid_t pid = fork();
   if (pid == 0) {
     execv(program[0], program);
     std::perror("x11_probe: exec");
     _exit(127);
   }
+  return pid;
+}
+
+int first_frame(Display* display, char** program) {
+  double start = now_ms();
+  pid_t pid = start_program(program);
   while (now_ms() - start < give_up_ms) {
     Window window = find_window(display, DefaultRootWindow(display), "sampler8");
     if (window && centre_shows_background(display, window)) {
@@ -85,6 +95,46 @@ int close_window(Display* display, Window window) {
   return 0;
 }
 
+// Whether the window is mapped by now, for a map that came before the probe listened for it.
+bool is_mapped(Display* display, Window window) {
+  XWindowAttributes attributes;
+  return XGetWindowAttributes(display, window, &attributes) && attributes.map_state != IsUnmapped;
+}
+
+// The first top-level window created after the start is the program's: the probe's display has
+// no other client making windows.
+int close_on(Display* display, bool at_create, char** program) {
+  XSelectInput(display, DefaultRootWindow(display), SubstructureNotifyMask);
+  XSync(display, False);
+  double start = now_ms();
+  pid_t pid = start_program(program);
+  Window window = 0;
+  for (bool sent = false; !sent;) {
+    XEvent event;
+    XNextEvent(display, &event);
+    if (event.type == CreateNotify && !window && !event.xcreatewindow.override_redirect) {
+      window = event.xcreatewindow.window;
+      XSelectInput(display, window, StructureNotifyMask);
+      sent = at_create || is_mapped(display, window);
+    } else if (event.type == MapNotify && window && event.xmap.window == window) {
+      sent = true;
+    }
+    if (sent) close_window(display, window);
+  }
+  int status = 0;
+  while (waitpid(pid, &status, WNOHANG) == 0) {
+    if (now_ms() - start > give_up_ms) {
+      kill(pid, SIGKILL);
+      waitpid(pid, &status, 0);
+      std::printf("running\n");
+      return 0;
+    }
+    usleep(1000);
+  }
+  std::printf("%d\n", WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status));
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -97,6 +147,11 @@ int main(int argc, char** argv) {
   if (argc == 3 && std::strcmp(argv[1], "close") == 0)
     return close_window(display, Window(std::strtoul(argv[2], nullptr, 0)));
   if (argc >= 3 && std::strcmp(argv[1], "first-frame") == 0) return first_frame(display, argv + 2);
-  std::fprintf(stderr, "usage: x11_probe close WINDOW | x11_probe first-frame PROGRAM [ARG...]\n");
+  bool at_create = argc >= 4 && std::strcmp(argv[2], "create") == 0;
+  if (argc >= 4 && std::strcmp(argv[1], "close-on") == 0 && (at_create || std::strcmp(argv[2], "map") == 0))
+    return close_on(display, at_create, argv + 3);
+  std::fprintf(stderr,
+               "usage: x11_probe close WINDOW | x11_probe first-frame PROGRAM [ARG...] |"
+               " x11_probe close-on create|map PROGRAM [ARG...]\n");
   return 2;
 }
