@@ -2,7 +2,7 @@
 BUILD ?= build
 JOBS ?= $(shell nproc)
 
-.PHONY: run test test-sanitized fuzz format-check bench deps build clean
+.PHONY: run test test-sanitized fuzz format-check bench deps build clean web web-run
 
 run: build
 	$(BUILD)/sampler8
@@ -31,6 +31,15 @@ fuzz: deps
 format-check: deps
 	git ls-files '*.cpp' '*.h' | xargs clang-format --dry-run -Werror
 
+# The browser version: a folder of static files, and that folder served on localhost.
+web: deps
+	scripts/build-web.sh $(BUILD)-web $(JOBS)
+	@echo "The page is in $(BUILD)-web/site"
+
+WEB_PORT ?= 8008
+web-run: web
+	python3 web/serve.py $(BUILD)-web/site $(WEB_PORT)
+
 bench: build
 	bench/run-all.sh $(BUILD)
 
@@ -42,4 +51,4 @@ deps:
 	@scripts/install-deps.sh
 
 clean:
-	rm -rf $(BUILD) $(BUILD)-sanitized $(BUILD)-fuzz
+	rm -rf $(BUILD) $(BUILD)-sanitized $(BUILD)-fuzz $(BUILD)-web

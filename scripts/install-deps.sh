@@ -6,6 +6,8 @@ packages=(
   libsdl2-dev libx11-dev libgtest-dev libsndfile1-dev libsamplerate0-dev
   console-setup-linux
   xvfb xdotool x11-utils imagemagick sox espeak-ng evilwm
+  # The browser version: its compiler, and the browser that its end-to-end test drives.
+  emscripten nodejs node-acorn chromium
 )
 missing=()
 for p in "${packages[@]}"; do
