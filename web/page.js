@@ -29,7 +29,8 @@ const sampler8Page = (() => {
   const events = [];
   const sound = { context: null, output: null, starting: null, running: false };
   const capture = { state: capture_state.closed, attempt: 0, stream: null, source: null, node: null, frames: [], queued: 0 };
-  const written = { names: new Set(), links: new Map(), scheduled: false };
+  // What the program writes is offered for download; the page's own writes are not.
+  const written = { names: new Set(), links: new Map(), scheduled: false, page_writing: false };
   let pointer_visible = true;
   let first_frame_ms = null;
 
@@ -300,7 +301,7 @@ const sampler8Page = (() => {
     FS.close = (stream) => {
       const name = stream.path && nameInFolder(stream.path);
       const result = close(stream);
-      if (name && (stream.flags & 3) !== 0) noteWritten(name);
+      if (name && (stream.flags & 3) !== 0 && !written.page_writing) noteWritten(name);
       return result;
     };
     // The program replaces a file by writing a temporary one beside it and renaming it over.
@@ -319,10 +320,16 @@ const sampler8Page = (() => {
     written.scheduled = true;
   }
 
+  function writeFile(name, bytes) {
+    written.page_writing = true;
+    FS.writeFile(`${folder}/${name}`, bytes);
+    written.page_writing = false;
+  }
+
   async function addFiles(files) {
     const names = [];
     for (const file of files) {
-      FS.writeFile(`${folder}/${file.name}`, new Uint8Array(await file.arrayBuffer()));
+      writeFile(file.name, new Uint8Array(await file.arrayBuffer()));
       names.push(file.name);
     }
     if (names.length) file_note.textContent = `Added ${names.join(", ")}: load by name with F4.`;
@@ -334,9 +341,9 @@ const sampler8Page = (() => {
     FS.mkdir(folder);
     FS.chdir(folder);
     const demo = await fetch("demo.snd");
-    if (demo.ok) FS.writeFile(`${folder}/demo.snd`, new Uint8Array(await demo.arrayBuffer()));
+    if (demo.ok) writeFile("demo.snd", new Uint8Array(await demo.arrayBuffer()));
     for (const [name, bytes] of await storedFiles()) {
-      FS.writeFile(`${folder}/${name}`, bytes);
+      writeFile(name, bytes);
       offerDownload(name, bytes);
     }
     watchWrites();
@@ -360,6 +367,10 @@ const sampler8Page = (() => {
     addFiles(event.dataTransfer.files);
   });
   document.getElementById("restart").addEventListener("click", () => location.reload());
+  // The runtime ends the program by throwing its exit status through the page's last await.
+  window.addEventListener("unhandledrejection", (event) => {
+    if (event.reason instanceof ExitStatus) event.preventDefault();
+  });
   window.addEventListener("resize", fit);
   fit();
   canvas.focus();

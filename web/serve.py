@@ -10,6 +10,11 @@ class Handler(http.server.SimpleHTTPRequestHandler):
     # Browsers compile a module while it loads only when it comes as application/wasm.
     extensions_map = {**http.server.SimpleHTTPRequestHandler.extensions_map, ".wasm": "application/wasm"}
 
+    # A rebuilt page is taken at once, not from the browser's cache.
+    def end_headers(self):
+        self.send_header("Cache-Control", "no-cache")
+        super().end_headers()
+
     def log_message(self, *args):
         pass
 
