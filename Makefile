@@ -33,12 +33,12 @@ format-check: deps
 
 # The browser version: a folder of static files, and that folder served on localhost.
 web: deps
-	scripts/build-web.sh $(BUILD)-web $(JOBS)
-	@echo "The page is in $(BUILD)-web/site"
+	scripts/build-web.sh $(BUILD)/web $(JOBS)
+	@echo "The page is in $(BUILD)/web/site"
 
 WEB_PORT ?= 8008
 web-run: web
-	python3 web/serve.py $(BUILD)-web/site $(WEB_PORT)
+	python3 web/serve.py $(BUILD)/web/site $(WEB_PORT)
 
 bench: build
 	bench/run-all.sh $(BUILD)
@@ -51,4 +51,4 @@ deps:
 	@scripts/install-deps.sh
 
 clean:
-	rm -rf $(BUILD) $(BUILD)-sanitized $(BUILD)-fuzz $(BUILD)-web
+	rm -rf $(BUILD) $(BUILD)-sanitized $(BUILD)-fuzz

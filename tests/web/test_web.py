@@ -2,19 +2,22 @@
 the screen pixel for pixel against the scripted host, a file picked into the page loaded at F4,
 marks by clicks, zoom, a play heard on a tap of the page's audio graph, a recording offered for
 download and kept in the browser's storage, and the end with its status.
-Usage: test_web.py SITE_DIR NATIVE_BUILD_DIR WORK_DIR"""
+Usage: test_web.py SITE_DIR NATIVE_BUILD_DIR (its e2e_render_script; the work folder goes there)"""
 import array
 import base64
 import math
 import os
 import re
+import shutil
 import subprocess
 import sys
+import tempfile
 import time
 
 import cdp
 
-site, native_build, work = map(os.path.abspath, sys.argv[1:4])
+site, native_build = map(os.path.abspath, sys.argv[1:3])
+work = tempfile.mkdtemp(prefix="web-work.", dir=native_build)  # kept when the test fails
 render_script = os.path.join(native_build, "tests", "e2e_render_script")
 samples_dir = os.path.join(os.path.dirname(__file__), "..", "..", "samples")
 tone_hz, capture_hz, rate_code = 500, 1000, 132
@@ -224,6 +227,23 @@ def check_recording(page):
     print(f"recorded: {len(data) - 16} samples, {peak_hz} Hz at {level(peak_hz):.1f} steps, kept in storage")
 
 
+def check_refused_microphone(page):
+    """A browser that is refused the microphone records silence, and the page says why."""
+    browser = page.browser
+    page.send("key:F3", "text:quiet.snd", "key:Enter", "text:132", "key:Enter", "key:Enter")
+    time.sleep(1)
+    page.send("text: ")
+    browser.wait_for("[...document.querySelectorAll('#written a')].some((a) => a.download === 'quiet.snd')", timeout_s=10)
+    data = downloaded(browser, "quiet.snd")
+    levels = set(data[16:])
+    if len(data) <= 16 + sample_rate / 2 or len(levels) != 1:
+        fail(f"without a microphone the recording has {len(data) - 16} samples at levels {sorted(levels)[:8]}")
+    note = browser.evaluate("document.getElementById('microphone-note').textContent")
+    if "refused" not in note:
+        fail(f"without a microphone the page says {note!r}")
+    print(f"refused microphone: {len(data) - 16} samples all at {levels.pop()}; the page says {note!r}")
+
+
 def main():
     write_fixtures()
     server = subprocess.Popen([sys.executable, os.path.join(os.path.dirname(__file__), "..", "..", "web", "serve.py"),
@@ -265,7 +285,14 @@ def main():
     finally:
         print("\n".join(browser.console_messages()))
         browser.close()
+    # Without the flag that says yes for the user, headless Chromium refuses the microphone.
+    browser = cdp.Browser(os.path.join(work, "profile-refused"), ["--use-fake-device-for-media-stream"])
+    try:
+        check_refused_microphone(Page(browser, url))
+    finally:
+        browser.close()
         server.kill()
+    shutil.rmtree(work)
 
 
 main()
