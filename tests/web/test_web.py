@@ -147,8 +147,14 @@ fit_tap = f"""(async () => {{
 def check_play(page):
     browser = page.browser
     browser.wait_for("sampler8Page.soundRunning()")
+    if not browser.evaluate("document.getElementById('sound-note').hidden"):
+        fail("the page still says that sound waits for a click or key")
     browser.evaluate(fit_tap)
+    # Listened to after the page's own listener: F1 must not reach the browser's help.
+    browser.evaluate("addEventListener('keydown', (e) => (window.lastKey = [e.key, e.defaultPrevented]))")
     page.send("key:F1")
+    if browser.evaluate("lastKey") != ["F1", True]:
+        fail(f"F1 was left to the browser: {browser.evaluate('lastKey')}")
     time.sleep(2.5)
     frames = tapped_frames(browser)
     loud = [i for i, f in enumerate(frames) if abs(f) > 1280]
@@ -255,6 +261,8 @@ def main():
     try:
         page = Page(browser, url)
         page.expect_screen("start")
+        if browser.evaluate("sampler8Page.soundRunning() || document.getElementById('sound-note').hidden"):
+            fail("sound started, or the page does not say it waits, before any click or key")
         node = browser.call("DOM.querySelector", nodeId=browser.call("DOM.getDocument")["root"]["nodeId"], selector="#pick")
         browser.call("DOM.setFileInputFiles", files=[os.path.join(work, "tone.snd")], nodeId=node["nodeId"])
         browser.wait_for("document.getElementById('file-note').textContent.includes('tone.snd')")
