@@ -5,6 +5,7 @@ import base64
 import json
 import os
 import re
+import signal
 import socket
 import struct
 import subprocess
@@ -76,7 +77,7 @@ class Browser:
             ["chromium", "--headless=new", "--no-sandbox", "--remote-debugging-port=0", f"--user-data-dir={profile}",
              f"--window-size={size[0]},{size[1]}", "--no-first-run", "--no-default-browser-check", *flags,
              "about:blank"],
-            stdout=self.log, stderr=self.log, stdin=subprocess.DEVNULL,
+            stdout=self.log, stderr=self.log, stdin=subprocess.DEVNULL, start_new_session=True,
         )
         port = self._devtools_port(profile)
         pages = json.load(urllib.request.urlopen(f"http://127.0.0.1:{port}/json/list"))
@@ -99,7 +100,8 @@ class Browser:
         raise RuntimeError(f"chromium did not start: {self.log.read()}")
 
     def close(self):
-        self.process.kill()
+        """Ends the browser and every process it started (its session is its own)."""
+        os.killpg(self.process.pid, signal.SIGKILL)
         self.process.wait()
 
     def call(self, method, **params):

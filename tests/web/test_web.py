@@ -254,7 +254,14 @@ def main():
     write_fixtures()
     server = subprocess.Popen([sys.executable, os.path.join(os.path.dirname(__file__), "..", "..", "web", "serve.py"),
                                site, "0"], stdout=subprocess.PIPE, text=True)
-    url = re.search(r"http://\S+", server.stdout.readline()).group(0)
+    try:
+        run(re.search(r"http://\S+", server.stdout.readline()).group(0))
+    finally:
+        server.kill()
+    shutil.rmtree(work)
+
+
+def run(url):
     browser = cdp.Browser(os.path.join(work, "profile"), [
         "--use-fake-ui-for-media-stream", "--use-fake-device-for-media-stream",
         f"--use-file-for-fake-audio-capture={os.path.join(work, 'mic.wav')}"])
@@ -299,8 +306,6 @@ def main():
         check_refused_microphone(Page(browser, url))
     finally:
         browser.close()
-        server.kill()
-    shutil.rmtree(work)
 
 
 main()
