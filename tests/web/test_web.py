@@ -1,5 +1,5 @@
 """The browser version end to end in headless Chromium, with a tone file as the fake microphone:
-the screen pixel for pixel against the scripted host, a file picked into the page loaded at F4,
+the screen pixel for pixel against the scripted host, files picked and dropped into the page, one loaded at F4,
 marks by clicks, zoom, a play heard on a tap of the page's audio graph, a recording offered for
 download and kept in the browser's storage, and the end with its status.
 Usage: test_web.py SITE_DIR NATIVE_BUILD_DIR (its e2e_render_script; the work folder goes there)"""
@@ -273,6 +273,13 @@ def run(url):
         node = browser.call("DOM.querySelector", nodeId=browser.call("DOM.getDocument")["root"]["nodeId"], selector="#pick")
         browser.call("DOM.setFileInputFiles", files=[os.path.join(work, "tone.snd")], nodeId=node["nodeId"])
         browser.wait_for("document.getElementById('file-note').textContent.includes('tone.snd')")
+        # A file dropped on the page lands in the program's folder too.
+        drop = {"items": [], "files": [os.path.join(work, "mic.wav")], "dragOperationsMask": 1}
+        for kind in ("dragEnter", "dragOver", "drop"):
+            browser.call("Input.dispatchDragEvent", type=kind, x=page.left + 100, y=page.top + 100, data=drop)
+        dropped = browser.wait_for("FS.analyzePath('/sampler8/mic.wav').exists && FS.stat('/sampler8/mic.wav').size")
+        if dropped != os.path.getsize(os.path.join(work, "mic.wav")):
+            fail(f"the dropped file has {dropped} bytes in the page")
         if browser.evaluate("document.querySelectorAll('#written a').length") != 0:
             fail("a file picked into the page is offered as one the program wrote")
         page.send("key:F4", "text:demo.snd", "key:Enter")
