@@ -1,7 +1,8 @@
 """The browser version end to end in headless Chromium, with a tone file as the fake microphone:
-the screen pixel for pixel against the scripted host, files picked and dropped into the page, one loaded at F4,
-marks by clicks, zoom, a play heard on a tap of the page's audio graph, a recording offered for
-download and kept in the browser's storage, and the end with its status.
+the screen pixel for pixel against the scripted host, files picked and dropped into the page and
+one loaded at F4, marks by clicks, zoom, a play heard on a tap of the page's audio graph, a
+recording offered for download and kept in the browser's storage, a refused microphone, and the
+end with its status.
 Usage: test_web.py SITE_DIR NATIVE_BUILD_DIR (its e2e_render_script; the work folder goes there)"""
 import array
 import base64
