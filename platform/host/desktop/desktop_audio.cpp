@@ -125,7 +125,7 @@ void output_slice(uint64_t now_ticks) {
 void desktop_audio_open() {
   out.device = 0;
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-    std::fprintf(stderr, "sampler8: no sound: %s\n", SDL_GetError());
+    std::fprintf(stderr, "sampler8: no sound output: %s\n", SDL_GetError());
     return;
   }
   start_output();

@@ -9,5 +9,6 @@ struct DesktopHostOptions {
   bool fullscreen;           // the window opens fullscreen
 };
 
-// Before the program runs: a mouse fitted, the break on SIGINT, sound open, the clock started.
+// Before the program runs: a mouse fitted, the break on SIGINT, SIGTERM and SIGHUP, SIGXFSZ
+// ignored, sound open, the clock started.
 void desktop_host_start(const DesktopHostOptions& options);
