@@ -11,6 +11,11 @@ const sampler8Page = (() => {
     "Enter", "Backspace", "Escape", "F1", "F2", "F3", "F4", "Home", "End", "ArrowUp", "ArrowDown",
     "ArrowLeft", "ArrowRight", "PageUp", "PageDown", "Insert", "Delete",
   ]);
+  // With a shift key the program's keys give codes of their own, but these combinations switch
+  // tabs and go back and forth in the history, and stay the browser's.
+  const browser_combinations = new Set([
+    "Control+PageUp", "Control+PageDown", "Alt+ArrowLeft", "Alt+ArrowRight", "Alt+Home",
+  ]);
   // Ctrl with these letters gives the control characters that pick menu items; Ctrl-C is the break.
   const menu_control_letters = "abdef";
   // The microphone's frames wait here for the host; more than a second is not kept.
@@ -30,7 +35,7 @@ const sampler8Page = (() => {
   const sound = { context: null, output: null, starting: null, running: false };
   const capture = { state: capture_state.closed, attempt: 0, stream: null, source: null, node: null, frames: [], queued: 0 };
   // What the program writes is offered for download; the page's own writes are not.
-  const written = { names: new Set(), links: new Map(), scheduled: false, page_writing: false };
+  const written = { nodes: new Set(), links: new Map(), scheduled: false, page_writing: false };
   let pointer_visible = true;
   let first_frame_ms = null;
 
@@ -81,8 +86,13 @@ const sampler8Page = (() => {
     }
   }
 
-  function pushKey(kind, name) {
-    push({ kind, x: 0, y: 0, button: 0, name });
+  function pushKey(kind, name, shift = 0) {
+    push({ kind, x: 0, y: 0, button: 0, shift, name });
+  }
+
+  // The shift state as the BIOS ranks it, Alt over Ctrl over Shift: KeyShift's values.
+  function shiftOf(event) {
+    return event.altKey ? 3 : event.ctrlKey ? 2 : event.shiftKey ? 1 : 0;
   }
 
   function onKeyDown(event) {
@@ -90,11 +100,13 @@ const sampler8Page = (() => {
     const letter = event.key.length === 1 ? event.key.toLowerCase() : "";
     if (event.key === "Cancel" || (event.ctrlKey && letter === "c")) {
       pushKey(event_kind.console_break, "");
+    } else if (program_keys.has(event.key) && !event.metaKey) {
+      const modifier = event.altKey ? "Alt+" : event.ctrlKey ? "Control+" : "";
+      if (browser_combinations.has(modifier + event.key)) return;
+      pushKey(event_kind.key, event.key, shiftOf(event));
     } else if (event.ctrlKey && !event.altKey && !event.metaKey) {
       if (!menu_control_letters.includes(letter) || letter === "") return;
       pushKey(event_kind.text, String.fromCharCode(letter.charCodeAt(0) - 96));
-    } else if (program_keys.has(event.key)) {
-      pushKey(event_kind.key, event.key);
     } else if ([...event.key].length === 1 && !event.metaKey) {
       pushKey(event_kind.text, event.key);
     } else {
@@ -123,14 +135,14 @@ const sampler8Page = (() => {
       canvas.focus();
       startSound();
       buttons_down |= bit;
-      push({ kind: event_kind.button_down, ...screenPixel(event), button: bit, name: "" });
+      push({ kind: event_kind.button_down, ...screenPixel(event), button: bit, shift: 0, name: "" });
       event.preventDefault();
     } else if (event.type === "mouseup") {
       if (!(buttons_down & bit)) return;
       buttons_down &= ~bit;
-      push({ kind: event_kind.button_up, ...screenPixel(event), button: bit, name: "" });
+      push({ kind: event_kind.button_up, ...screenPixel(event), button: bit, shift: 0, name: "" });
     } else if (event.target === canvas || buttons_down) {
-      push({ kind: event_kind.pointer_move, ...screenPixel(event), button: 0, name: "" });
+      push({ kind: event_kind.pointer_move, ...screenPixel(event), button: 0, shift: 0, name: "" });
     }
   }
 
@@ -280,42 +292,37 @@ const sampler8Page = (() => {
 
   function offerWritten() {
     written.scheduled = false;
-    for (const name of written.names) {
-      const path = `${folder}/${name}`;
-      if (!FS.analyzePath(path).exists || !FS.isFile(FS.stat(path).mode)) continue;
+    for (const node of written.nodes) {
+      const path = FS.getPath(node);
+      const name = nameInFolder(path);
+      const found = FS.analyzePath(path);
+      if (!name || !found.exists || found.object !== node) continue; // removed, or moved away
       const bytes = FS.readFile(path);
       offerDownload(name, bytes);
       storeFile(name, bytes);
     }
-    written.names.clear();
+    written.nodes.clear();
   }
 
   function nameInFolder(path) {
     return path.startsWith(`${folder}/`) && !path.slice(folder.length + 1).includes("/") ? path.slice(folder.length + 1) : null;
   }
 
-  // A file the program closed after writing, or renamed into place, is offered once the program
-  // next gives the page control.
+  // The program writes a new file beside the old one and renames it over: a file it closed after
+  // writing is known by its node, and offered under the name it has once the page runs again.
   function watchWrites() {
     const close = FS.close;
     FS.close = (stream) => {
-      const name = stream.path && nameInFolder(stream.path);
+      const node = stream.node;
+      const writing = (stream.flags & 3) !== 0 && !written.page_writing;
       const result = close(stream);
-      if (name && (stream.flags & 3) !== 0 && !written.page_writing) noteWritten(name);
-      return result;
-    };
-    // The program replaces a file by writing a temporary one beside it and renaming it over.
-    const rename = FS.rename;
-    FS.rename = (from, to) => {
-      const result = rename(from, to);
-      if (written.names.delete(nameInFolder(from))) noteWritten(nameInFolder(to));
+      if (writing && node && FS.isFile(node.mode)) noteWritten(node);
       return result;
     };
   }
 
-  function noteWritten(name) {
-    if (!name) return;
-    written.names.add(name);
+  function noteWritten(node) {
+    written.nodes.add(node);
     if (!written.scheduled) setTimeout(offerWritten, 0);
     written.scheduled = true;
   }

@@ -28,12 +28,14 @@ struct WebInput {
   uint16_t buttons;  // the driver's word: bit 0 left, bit 1 right, bit 2 middle
 } input;
 
-void key(const char* name) {
+// An extended key goes in with the code the BIOS gives it under the shift key held, so that
+// Shift-F3 is not F3; a combination the BIOS stores nothing for is dropped.
+void key(const char* name, KeyShift shift) {
   for (const NamedKey& named : named_keys) {
-    if (std::strcmp(name, named.name) == 0) {
-      keyboard_buffer_push(named.scan_code, named.character);
-      return;
-    }
+    if (std::strcmp(name, named.name) != 0) continue;
+    uint8_t scan_code = named.character != 0 ? named.scan_code : scan_code_with_shift(named.scan_code, shift);
+    if (scan_code != 0) keyboard_buffer_push(scan_code, named.character);
+    return;
   }
 }
 
@@ -49,7 +51,7 @@ void text(const char* typed) {
 void handle(const WebEvent& event) {
   switch (event.kind) {
     case WebEvent::key:
-      key(event.name);
+      key(event.name, KeyShift(event.shift));
       break;
     case WebEvent::text:
       text(event.name);

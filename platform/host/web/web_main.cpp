@@ -1,4 +1,6 @@
 // sampler8 in a browser page: the emulated PC on the web host, and the command loop.
+#include <sys/stat.h>
+
 #include <cstdlib>
 
 #include "platform/host/host.h"
@@ -7,6 +9,9 @@
 #include "viewer/command_loop.h"
 
 int main() {
+  // Emscripten starts with every permission bit masked, which would make new files unreadable;
+  // a login shell's mask instead.
+  umask(022);
   machine_reset(machine_default_config());
   web_host_start();
   int status = run_sampler();

@@ -13,7 +13,7 @@ EM_JS(void, page_present, (const uint8_t* rgba),
 
 EM_JS(void, page_show_pointer, (int visible), { sampler8Page.showPointer(visible != 0); });
 
-// The event's fields at the offsets of WebEvent: kind, x, y, button, then the name's bytes.
+// The event's fields at the offsets of WebEvent: kind, x, y, button, shift, then the name's bytes.
 EM_JS(void, page_peek_event, (WebEvent * event), {
   const waiting = sampler8Page.peekEvent();
   HEAP32[event >> 2] = waiting ? waiting.kind : 0;
@@ -21,7 +21,8 @@ EM_JS(void, page_peek_event, (WebEvent * event), {
   HEAP32[(event >> 2) + 1] = waiting.x;
   HEAP32[(event >> 2) + 2] = waiting.y;
   HEAP32[(event >> 2) + 3] = waiting.button;
-  stringToUTF8(waiting.name, event + 16, 32);
+  HEAP32[(event >> 2) + 4] = waiting.shift;
+  stringToUTF8(waiting.name, event + 20, 32);
 });
 
 EM_JS(void, page_drop_event, (), { sampler8Page.dropEvent(); });

@@ -19,9 +19,10 @@ struct WebEvent {
   enum Kind : int32_t { none, key, text, pointer_move, button_down, button_up, console_break } kind;
   int32_t x, y;    // the screen pixel under the pointer (pointer and button events)
   int32_t button;  // the driver's bit: 1 left, 2 right, 4 middle
+  int32_t shift;   // key: the KeyShift held with it (none, shift, ctrl, alt)
   char name[32];   // key: the page's key name ("F1", "PageDown"); text: the typed text, UTF-8
 };
-static_assert(sizeof(WebEvent) == 48, "the page writes the fields at fixed offsets");
+static_assert(sizeof(WebEvent) == 52, "the page writes the fields at fixed offsets");
 // Fills `event` with the oldest waiting event without taking it; kind none when nothing waits.
 void web_page_peek_event(WebEvent* event);
 void web_page_drop_event();
