@@ -18,8 +18,10 @@ const sampler8Page = (() => {
   ]);
   // Ctrl with these letters gives the control characters that pick menu items; Ctrl-C is the break.
   const menu_control_letters = "abdef";
-  // The microphone's frames wait here for the host; more than a second is not kept.
-  const most_captured_frames = 48000;
+  // The microphone's frames wait here for the host, which takes them at the pace of its own clock;
+  // beyond 100 ms the clocks have drifted apart, or the page was held up for longer than the
+  // host catches up on, and the oldest frames go.
+  const most_captured_frames = 4800;
 
   const canvas = document.getElementById("screen");
   const context2d = canvas.getContext("2d");

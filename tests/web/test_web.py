@@ -10,6 +10,7 @@ import math
 import os
 import re
 import shutil
+import statistics
 import subprocess
 import sys
 import tempfile
@@ -208,30 +209,36 @@ def check_recording(page):
     data = downloaded(browser, "rec.snd")
     if data is None:
         fail("no download of rec.snd is offered")
+    with open(os.path.join(work, "rec.snd"), "wb") as out:
+        out.write(data)
     if list(data[:10]) != [0xFF, 0x55, 0xFF, 0xAA, 0xFF, 0x55, 0xFF, 0xAA, 8, rate_code]:
         fail(f"the recording's header is {list(data[:10])}")
     samples = [v - 128 for v in data[16 + int(0.2 * sample_rate):]]
     if len(samples) < sample_rate:
         fail(f"only {len(samples)} samples were recorded")
 
-    def level(hz):
-        turn = 2 * math.pi * hz / sample_rate
-        re_part = sum(v * math.cos(turn * n) for n, v in enumerate(samples))
-        im_part = sum(v * math.sin(turn * n) for n, v in enumerate(samples))
-        return 2 * math.hypot(re_part, im_part) / len(samples)
+    # The level at 1000 Hz in windows of 0.1 s: 32 steps (8192 of 32768) where the tone was taken
+    # whole, which also holds it within about 1.5 Hz of 1000 Hz. A page held up past the input's
+    # latency skips a few ms, as a late capture does on the desktop; most windows must be whole.
+    def level(window):
+        turn = 2 * math.pi * capture_hz / sample_rate
+        re_part = sum(v * math.cos(turn * n) for n, v in enumerate(window))
+        im_part = sum(v * math.sin(turn * n) for n, v in enumerate(window))
+        return 2 * math.hypot(re_part, im_part) / len(window)
 
-    peak_hz = max(range(capture_hz - 20, capture_hz + 21, 2), key=level)
-    if abs(peak_hz - capture_hz) > 5:
-        fail(f"the recording is at {peak_hz} Hz, not {capture_hz} Hz")
-    # 8192 of 32768 is 32 steps of the input byte.
-    if abs(level(peak_hz) - 32) > 4:
-        fail(f"{capture_hz} Hz was recorded {level(peak_hz):.1f} steps strong, not 32")
+    size = int(0.1 * sample_rate)
+    levels = [level(samples[at:at + size]) for at in range(0, len(samples) - size + 1, size)]
+    whole = [v for v in levels if abs(v - 32) <= 3]
+    if len(whole) < 0.8 * len(levels):
+        fail(f"{capture_hz} Hz was recorded whole in {len(whole)} of {len(levels)} windows: "
+             f"{' '.join(f'{v:.1f}' for v in levels)} steps")
     kept = browser.evaluate("""new Promise((resolve) => { const open = indexedDB.open('sampler8');
   open.onsuccess = () => { const get = open.result.transaction('files').objectStore('files').get('rec.snd');
   get.onsuccess = () => resolve(get.result ? get.result.length : -1); }; })""")
     if kept != len(data):
         fail(f"the browser's storage keeps {kept} bytes of rec.snd, not {len(data)}")
-    print(f"recorded: {len(data) - 16} samples, {peak_hz} Hz at {level(peak_hz):.1f} steps, kept in storage")
+    print(f"recorded: {len(data) - 16} samples, {capture_hz} Hz at {statistics.median(levels):.1f} steps "
+          f"(whole in {len(whole)} of {len(levels)} windows of 0.1 s), kept in storage")
 
 
 def check_refused_microphone(page):
