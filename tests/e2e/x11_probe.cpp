@@ -144,14 +144,19 @@ int main(int argc, char** argv) {
     return 1;
   }
   XSetErrorHandler(ignore_errors);
-  if (argc == 3 && std::strcmp(argv[1], "close") == 0)
-    return close_window(display, Window(std::strtoul(argv[2], nullptr, 0)));
-  if (argc >= 3 && std::strcmp(argv[1], "first-frame") == 0) return first_frame(display, argv + 2);
   bool at_create = argc >= 4 && std::strcmp(argv[2], "create") == 0;
-  if (argc >= 4 && std::strcmp(argv[1], "close-on") == 0 && (at_create || std::strcmp(argv[2], "map") == 0))
-    return close_on(display, at_create, argv + 3);
-  std::fprintf(stderr,
-               "usage: x11_probe close WINDOW | x11_probe first-frame PROGRAM [ARG...] |"
-               " x11_probe close-on create|map PROGRAM [ARG...]\n");
-  return 2;
+  int result = 2;
+  if (argc == 3 && std::strcmp(argv[1], "close") == 0) {
+    result = close_window(display, Window(std::strtoul(argv[2], nullptr, 0)));
+  } else if (argc >= 3 && std::strcmp(argv[1], "first-frame") == 0) {
+    result = first_frame(display, argv + 2);
+  } else if (argc >= 4 && std::strcmp(argv[1], "close-on") == 0 && (at_create || std::strcmp(argv[2], "map") == 0)) {
+    result = close_on(display, at_create, argv + 3);
+  } else {
+    std::fprintf(stderr,
+                 "usage: x11_probe close WINDOW | x11_probe first-frame PROGRAM [ARG...] |"
+                 " x11_probe close-on create|map PROGRAM [ARG...]\n");
+  }
+  XCloseDisplay(display);
+  return result;
 }
