@@ -17,6 +17,7 @@
 #include "platform/host/host.h"
 #include "platform/pc/machine.h"
 #include "platform/pc/printer_dac.h"
+#include "platform/platform_reset.h"
 
 namespace {
 
@@ -146,7 +147,7 @@ double sampler_cpu(int rate_code) {
 }
 
 int main() {
-  machine_reset(machine_default_config());
+  platform_reset(machine_default_config());
   desktop_audio_open();
   if (SDL_GetAudioDeviceStatus(output_device) != SDL_AUDIO_PLAYING) {
     std::printf("no sound output: %s\n", SDL_GetError());

@@ -2,12 +2,7 @@
 
 #include <cstring>
 
-#include "platform/dos_console.h"
-#include "platform/dos_files.h"
-#include "platform/dos_memory.h"
-#include "platform/graphics.h"
 #include "platform/host/host.h"
-#include "platform/mouse_driver.h"
 #include "platform/pc/bios_data_area.h"
 #include "platform/pc/port_bus.h"
 
@@ -41,11 +36,6 @@ void machine_reset(const MachineConfig& config) {
   machine.costs = config.costs;
   bda_reset();
   port_bus_reset();
-  dos_memory_reset(config.conventional_memory_bytes);
-  dos_files_reset();
-  dos_console_reset();
-  mouse_driver_reset();
-  graphics_reset();
 }
 
 void machine_run_slices() {

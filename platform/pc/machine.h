@@ -38,7 +38,8 @@ extern Machine machine;
 // A fast PC of the early 1990s with 600 KiB of free conventional memory.
 MachineConfig machine_default_config();
 
-// Zeroes memory, sets the clock to 0 and resets every device.
+// Zeroes memory, sets the clock to 0 and resets every device. The services above the PC are
+// reset by platform_reset, which calls this first.
 void machine_reset(const MachineConfig& config);
 
 // Runs the host's slice work for every slice boundary the clock has passed.

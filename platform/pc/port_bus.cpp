@@ -16,15 +16,11 @@ bool is_dac_port(uint16_t port) { return port != 0 && port == bda_printer_base(0
 
 }  // namespace
 
-// Devices take effect at the moment of the access; its cost is spent afterwards.
-uint8_t port_read(uint16_t port) {
+uint8_t port_read_device(uint16_t port) {
   uint8_t value = 0xFF;
   switch (port) {
     case 0x21:
       value = interrupt_mask_read();
-      break;
-    case 0x42:
-      value = timer_channel2_read();
       break;
     case 0x61:
       value = system_control_read();
@@ -38,8 +34,6 @@ uint8_t port_read(uint16_t port) {
     default:
       break;
   }
-  port_log_read(port, value);
-  machine_spend(machine.costs.port_read_ticks);
   return value;
 }
 
@@ -64,6 +58,8 @@ void port_write(uint16_t port, uint8_t value) {
   port_log_write(port, value);
   machine_spend(machine.costs.port_write_ticks);
 }
+
+void port_bus_use_shortcuts(bool on) { timer_channel2_keep_reads(on); }
 
 void port_bus_reset() {
   dac_reset();

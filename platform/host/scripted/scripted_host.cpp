@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <vector>
 
 #include "platform/dos_console.h"
@@ -12,7 +13,9 @@
 #include "platform/host/scripted/scripted_input.h"
 #include "platform/mouse_driver.h"
 #include "platform/pc/keyboard_buffer.h"
+#include "platform/pc/port_bus.h"
 #include "platform/pc/scan_codes.h"
+#include "platform/platform_reset.h"
 
 namespace {
 
@@ -72,7 +75,10 @@ void script_start(const MachineConfig& config) {
   script.deadline = ms(600'000);
   script.display_available = true;
   script.console_rows = 25;
-  machine_reset(config);
+  platform_reset(config);
+  // The whole suite runs a second time with the bus's shortcuts off, to show they change nothing.
+  const char* shortcuts = std::getenv("SAMPLER8_BUS_SHORTCUTS");
+  port_bus_use_shortcuts(!(shortcuts && std::strcmp(shortcuts, "off") == 0));
   mouse_driver_install(true);
   script_input_disconnected();
 }

@@ -1,0 +1,7 @@
+// Power-on for everything under the program: the emulated PC first, then the services that run
+// on it (DOS memory, files and console, the mouse driver, the graphics library).
+#pragma once
+
+#include "platform/pc/machine.h"
+
+void platform_reset(const MachineConfig& config);
