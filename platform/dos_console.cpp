@@ -24,7 +24,7 @@ struct DosConsole {
 
 // Every console call costs time and is where a pending break ends the program.
 void console_call() {
-  machine_spend(machine.costs.dos_call_ticks);
+  machine_spend_polling(machine.costs.dos_call_ticks);
   if (console.break_pending && !console.break_held) exit_program(break_exit_status);
 }
 

@@ -34,11 +34,30 @@ void machine_reset(const MachineConfig& config) {
   machine.now_ticks = 0;
   machine.next_slice_ticks = slice_ticks;
   machine.costs = config.costs;
+  machine.slice_start_ticks = 0;
+  machine.polling_ticks = 0;
+  machine.only_waiting = false;
   bda_reset();
   port_bus_reset();
 }
 
-void machine_run_slices() {
+namespace {
+
+void start_slice() {
   machine.next_slice_ticks = machine.now_ticks - machine.now_ticks % slice_ticks + slice_ticks;
+  machine.slice_start_ticks = machine.now_ticks;
+  machine.polling_ticks = 0;
+}
+
+}  // namespace
+
+void machine_run_slices() {
+  machine.only_waiting = machine.polling_ticks == machine.now_ticks - machine.slice_start_ticks;
+  start_slice();
   host_slice(machine.now_ticks);
+}
+
+void machine_pass_time(uint64_t ticks) {
+  machine.now_ticks += ticks;
+  start_slice();
 }

@@ -31,6 +31,10 @@ struct Machine {
   uint64_t now_ticks;
   uint64_t next_slice_ticks;
   AccessCosts costs;
+  // Since the last slice: where it began, and the ticks that went to input polls.
+  uint64_t slice_start_ticks;
+  uint64_t polling_ticks;
+  bool only_waiting;  // the slice just ended was nothing but input polls
 };
 
 extern Machine machine;
@@ -50,3 +54,14 @@ inline void machine_spend(uint32_t ticks) {
   machine.now_ticks += ticks;
   if (machine.now_ticks >= machine.next_slice_ticks) machine_run_slices();
 }
+
+// The cost of an input poll: the console's key test or read, a mouse-driver call. Input changes
+// only between slices, so a slice of nothing but these is a program that only waits.
+inline void machine_spend_polling(uint32_t ticks) {
+  machine.polling_ticks += ticks;
+  machine_spend(ticks);
+}
+
+// For the host, during a slice in which the program only waits: the clock moves on by `ticks`
+// at once, as the polls would have moved it, and the slices passed over are not run.
+void machine_pass_time(uint64_t ticks);
