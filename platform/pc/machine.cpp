@@ -33,6 +33,7 @@ void machine_reset(const MachineConfig& config) {
   std::memset(machine.memory, 0, sizeof machine.memory);
   machine.now_ticks = 0;
   machine.next_slice_ticks = slice_ticks;
+  machine.accesses = 0;
   machine.costs = config.costs;
   machine.slice_start_ticks = 0;
   machine.polling_ticks = 0;

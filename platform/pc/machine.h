@@ -30,6 +30,7 @@ struct Machine {
   uint8_t memory[memory_size_bytes];
   uint64_t now_ticks;
   uint64_t next_slice_ticks;
+  uint64_t accesses;  // every access counted, so that a device can tell that none came between two
   AccessCosts costs;
   // Since the last slice: where it began, and the ticks that went to input polls.
   uint64_t slice_start_ticks;
@@ -51,6 +52,7 @@ void machine_run_slices();
 
 // Advances the virtual clock by the cost of one access.
 inline void machine_spend(uint32_t ticks) {
+  ++machine.accesses;
   machine.now_ticks += ticks;
   if (machine.now_ticks >= machine.next_slice_ticks) machine_run_slices();
 }

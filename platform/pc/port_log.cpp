@@ -17,13 +17,13 @@ void port_log_start() {
 
 const std::vector<PortAccess>& port_log() { return accesses; }
 
-void port_log_keep_read(uint16_t port, uint8_t value) {
+void port_log_keep_reads(uint16_t port, uint8_t value, uint32_t reads) {
   if (!accesses.empty() && !accesses.back().write && accesses.back().port == port) {
     accesses.back().value = value;
-    ++accesses.back().repeats;
+    accesses.back().repeats += reads;
     return;
   }
-  accesses.push_back({machine.now_ticks, port, false, value, 1});
+  accesses.push_back({machine.now_ticks, port, false, value, reads});
 }
 
 void port_log_keep_write(uint16_t port, uint8_t value) {

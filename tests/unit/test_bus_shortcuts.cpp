@@ -18,7 +18,8 @@ static bool operator==(const PortAccess& a, const PortAccess& b) {
 }
 static bool operator==(const DacWrite& a, const DacWrite& b) { return a.at_ticks == b.at_ticks && a.value == b.value; }
 
-// The port bus answers the timer's polls from what the last read worked out. These tests run the
+// The port bus answers the timer's polls from what the last read worked out and passes over the
+// polls of a wait once it has seen them go on. These tests run the
 // same work with that shortcut on and off and compare everything a program or a test can see:
 // every port access with its time and value, every converter write with its time, the bytes
 // recorded and where the clock ends.
@@ -42,6 +43,7 @@ struct Case {
   MachineConfig config;
   Work work;
   uint16_t rate;
+  uint16_t then_play_rate = 0;  // 0: nothing more; else a second play over the span at this rate
 };
 
 Observed run(const Case& c, bool shortcuts) {
@@ -54,6 +56,7 @@ Observed run(const Case& c, bool shortcuts) {
   Observed seen{};
   seen.result =
       c.work == Work::play ? play_sound(start, span_bytes, c.rate, 4, 0) : record_sound(start, span_bytes, c.rate, 0);
+  if (c.then_play_rate != 0) seen.result += play_sound(start, span_bytes, c.then_play_rate, 4, 0);
   seen.accesses = port_log();
   seen.writes = dac_writes();
   for (uint32_t i = 0; i < span_bytes; ++i) seen.span.push_back(memory_read8(span_segment * 16u + i));
@@ -78,6 +81,9 @@ TEST(BusShortcuts, PlayingAndRecordingSeeTheSameWithAndWithout) {
       {"record 132", machine_default_config(), Work::record, 132},
       {"record 255", machine_default_config(), Work::record, 255},
       {"record 90, reads of 7 ticks", with_read_ticks(7), Work::record, 90},
+      // The second wait ends at a higher mark than the counts the first one went on from.
+      {"play 132, then 200", machine_default_config(), Work::play, 132, 200},
+      {"record 60, then play 250", machine_default_config(), Work::record, 60, 250},
   };
   for (const Case& c : cases) {
     Observed fast = run(c, true), plain = run(c, false);
