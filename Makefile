@@ -2,19 +2,23 @@
 BUILD ?= build
 JOBS ?= $(shell nproc)
 
-.PHONY: run test test-sanitized fuzz format-check bench deps build clean
+.PHONY: run test test-sanitized fuzz format-check bench package screenshots deps deps-run build clean
 
-run: build
-	$(BUILD)/sampler8
+# Only what running needs: the programs, without the tests and their tools. A normal quit's
+# status is the terminal's row count, which scripts/run.sh does not take for a failure.
+run: deps-run
+	cmake -S . -B $(BUILD) -DSAMPLER8_TESTS=OFF
+	cmake --build $(BUILD) -j $(JOBS) --target sampler8 sampler8-convert
+	@scripts/run.sh $(BUILD)/sampler8 $(FILE)
 
 test: build
-	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
+	ctest --test-dir $(BUILD) --output-on-failure --no-tests=error -j $(JOBS)
 
 # The same tests built with AddressSanitizer and UndefinedBehaviorSanitizer.
 test-sanitized: deps
 	cmake -S . -B $(BUILD)-sanitized -DSAMPLER8_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug
 	cmake --build $(BUILD)-sanitized -j $(JOBS)
-	ctest --test-dir $(BUILD)-sanitized --output-on-failure -j $(JOBS) -LE e2e
+	ctest --test-dir $(BUILD)-sanitized --output-on-failure --no-tests=error -j $(JOBS) -LE e2e
 
 # The load path under libFuzzer for a bounded time.
 FUZZ_SECONDS ?= 30
@@ -34,12 +38,24 @@ format-check: deps
 bench: build
 	bench/run-all.sh $(BUILD)
 
+# The .deb of both programs with their pages, desktop entry, icon and file type.
+package: build
+	rm -f $(BUILD)/sampler8_*.deb
+	cd $(BUILD) && cpack -G DEB
+
+# The README's pictures, taken from the real program under Xvfb.
+screenshots: build
+	scripts/make-screenshots.sh $(BUILD)
+
 build: deps
-	cmake -S . -B $(BUILD)
+	cmake -S . -B $(BUILD) -DSAMPLER8_TESTS=ON
 	cmake --build $(BUILD) -j $(JOBS)
 
+deps-run:
+	@scripts/install-deps.sh run
+
 deps:
-	@scripts/install-deps.sh
+	@scripts/install-deps.sh run test
 
 clean:
 	rm -rf $(BUILD) $(BUILD)-sanitized $(BUILD)-fuzz

@@ -1,12 +1,35 @@
 // sampler8: records, views and plays 8-bit sound samples on the emulated PC, in a desktop window.
+#include <clocale>
+#include <cstdio>
+
+#include "app/command_line.h"
 #include "platform/host/desktop/desktop_host.h"
 #include "platform/host/host.h"
 #include "platform/platform_reset.h"
 #include "viewer/command_loop.h"
 
-int main() {
+namespace {
+constexpr int status_bad_arguments = 2;
+}
+
+int main(int argc, char** argv) {
+  CommandLine command_line = parse_command_line(argc, argv);
+  if (command_line.error[0]) {
+    std::fprintf(stderr, "sampler8: %s\nTry 'sampler8 --help'.\n", command_line.error);
+    return status_bad_arguments;
+  }
+  if (command_line.show_help) {
+    print_usage(stdout);
+    return 0;
+  }
+  if (command_line.show_version) {
+    std::printf("sampler8 %s\n", SAMPLER8_VERSION);
+    return 0;
+  }
+  // The window system takes the title's file name in the user's character set.
+  std::setlocale(LC_CTYPE, "");
   platform_reset(machine_default_config());
-  desktop_host_start();
+  desktop_host_start({command_line.file, command_line.fullscreen});
   int status = run_sampler();
   host_shutdown();
   return status;

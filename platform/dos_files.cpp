@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 
 namespace {
 
@@ -17,6 +18,7 @@ struct DosFiles {
   int read_calls;
   int write_calls;
   uint32_t bytes_written_total;
+  char last_name[260];  // the name of the file last opened or created, for the host to show
 } dos_files;
 
 uint16_t dos_error_of_errno(int error) {
@@ -50,6 +52,7 @@ uint16_t open_host_file(const char* name, int flags, uint16_t& handle) {
   }
   ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
   dos_files.host_fd[slot] = fd;
+  std::snprintf(dos_files.last_name, sizeof dos_files.last_name, "%s", name);
   handle = uint16_t(slot);
   return 0;
 }
@@ -68,7 +71,10 @@ void dos_files_reset() {
   dos_files.faults = {};
   dos_files.read_calls = dos_files.write_calls = 0;
   dos_files.bytes_written_total = 0;
+  dos_files.last_name[0] = '\0';
 }
+
+const char* dos_files_last_name() { return dos_files.last_name; }
 
 void dos_files_set_faults(const DosFileFaults& faults) {
   dos_files.faults = faults;

@@ -29,5 +29,8 @@ struct DosFileFaults {
 };
 void dos_files_set_faults(const DosFileFaults& faults);
 
-// Closes every handle and clears the faults.
+// Closes every handle, clears the faults and forgets the last name.
 void dos_files_reset();
+
+// The name of the file last opened or created, as the program gave it; empty before the first.
+const char* dos_files_last_name();

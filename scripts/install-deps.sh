@@ -1,12 +1,29 @@
 #!/usr/bin/env bash
-# Installs the Debian packages that building, running and testing sampler8 need, when missing.
+# Installs the Debian packages that sampler8 needs, when missing. The two lists are kept here and
+# nowhere else: `run` for building and running the programs, `test` for what the tests, checks
+# and packaging add.
+#   usage: install-deps.sh run | test | run test
 set -euo pipefail
-packages=(
-  build-essential cmake pkg-config git python3 clang clang-format libclang-rt-14-dev
-  libsdl2-dev libx11-dev libgtest-dev libsndfile1-dev libsamplerate0-dev
-  console-setup-linux
-  xvfb xdotool x11-utils imagemagick sox espeak-ng evilwm
+run_packages=(
+  build-essential cmake pkg-config
+  libsdl2-dev           # the window, keyboard, mouse and sound of the desktop host
+  console-setup-linux   # the console font the 8x16 glyph table is made from
+  libsndfile1-dev libsamplerate0-dev  # the converter
 )
+test_packages=(
+  git python3 clang clang-format libclang-rt-14-dev libgtest-dev
+  libx11-dev xvfb xdotool x11-utils evilwm  # the end-to-end tests' display and window manager
+  imagemagick sox espeak-ng                 # screenshots compared, sound judged, a voice to record
+  desktop-file-utils shared-mime-info libglib2.0-bin groff-base librsvg2-bin  # the install tree
+)
+packages=()
+for list in "$@"; do
+  case $list in
+    run) packages+=("${run_packages[@]}") ;;
+    test) packages+=("${test_packages[@]}") ;;
+    *) echo "usage: $0 run | test | run test" >&2; exit 2 ;;
+  esac
+done
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")

@@ -45,23 +45,38 @@ start_x() {
   export DISPLAY=:$(cat "$work/display")
 }
 
-# A small window manager, for what only a window manager does (fullscreen).
+# A small window manager, for what only a window manager does (fullscreen). Its default font
+# comes from a package a minimal system leaves out; "fixed" is built into every X server.
 start_window_manager() {
-  evilwm >"$work/wm.log" 2>&1 &
+  evilwm -fn fixed >"$work/wm.log" 2>&1 &
   wm_pid=$!
-  sleep 0.3
+  for _ in $(seq 100); do
+    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && return 0
+    kill -0 "$wm_pid" 2>/dev/null || break
+    sleep 0.05
+  done
+  fail "the window manager did not start: $(cat "$work/wm.log")"
 }
 
-# Starts the program in the work directory and waits until its window is mapped and focused.
+# Starts the program in the work directory and waits until its window is mapped and focused:
+# launch [VARIABLE=VALUE...] [-- ARGUMENTS...], the settings for its environment, the arguments
+# for its command line.
 launch() {
-  (cd "$work" && exec env SDL_AUDIODRIVER=dummy SDL_RENDER_DRIVER=software "$@" "$sampler8" \
+  local settings=()
+  while [ $# -gt 0 ] && [ "$1" != -- ]; do
+    settings+=("$1")
+    shift
+  done
+  [ $# -gt 0 ] && shift
+  (cd "$work" && exec env SDL_AUDIODRIVER=dummy SDL_RENDER_DRIVER=software "${settings[@]}" "$sampler8" "$@" \
     >"$work/stdout" 2>"$work/stderr") &
   program_pid=$!
   wait_window
 }
 
+# Found by its class: the title changes with the file, and xdotool matches no title beyond ASCII.
 wait_window() {
-  window=$(timeout 20 xdotool search --sync --onlyvisible --name '^sampler8$' | head -1) ||
+  window=$(timeout 20 xdotool search --sync --onlyvisible --classname '^sampler8$' | head -1) ||
     fail "no window appeared: $(cat "$work/stderr")"
   xdotool windowfocus --sync "$window"
 }

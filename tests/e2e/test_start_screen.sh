@@ -5,6 +5,7 @@
 source "$(dirname "$0")/lib.sh"
 start_x
 launch
+[ "$(xdotool getwindowname "$window")" = sampler8 ] || fail "the title is $(xdotool getwindowname "$window")"
 [ "$(window_size)" = 1280x960 ] || fail "window is $(window_size), expected 1280x960 on a $screen_size display"
 expect_screen start
 keys Escape

@@ -10,10 +10,13 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 
 #include "platform/dos_console.h"
 #include "platform/host/desktop/desktop_audio.h"
+#include "platform/host/desktop/desktop_file_argument.h"
 #include "platform/host/desktop/desktop_input.h"
+#include "platform/host/desktop/desktop_title.h"
 #include "platform/host/desktop/desktop_video.h"
 #include "platform/host/host.h"
 #include "platform/mouse_driver.h"
@@ -50,6 +53,7 @@ struct DesktopHost {
   uint64_t origin_ticks;
   uint64_t last_input_ns;
   bool audio_open;
+  bool open_fullscreen;  // asked for on the command line, done once the window is open
 } host;
 
 volatile std::sig_atomic_t interrupt_received;
@@ -128,7 +132,9 @@ uint16_t terminal_rows() {
 
 }  // namespace
 
-void desktop_host_start() {
+void desktop_host_start(const DesktopHostOptions& options) {
+  desktop_file_argument_begin(options.file_to_load);
+  host.open_fullscreen = options.fullscreen;
   mouse_driver_install(true);
   // The break is the host's from the start: SDL's own handler would exist only while its event
   // subsystem is up, and would turn SIGINT into a quit event.
@@ -157,6 +163,7 @@ bool host_open_screen() {
     if (std::strcmp(SDL_GetCurrentVideoDriver(), "x11") == 0) SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   }
   if (!desktop_video_open()) no_display();
+  if (std::exchange(host.open_fullscreen, false)) desktop_video_toggle_fullscreen();
   SDL_StartTextInput();
   // Opening the window is a stall of the host's making, not the machine's: no catching up.
   restart_clock();
@@ -189,6 +196,8 @@ void host_slice(uint64_t now_ticks) {
     desktop_input_pump();
     desktop_video_show_pointer(mouse_driver_pointer().visible);
   }
+  desktop_file_argument_type();
+  desktop_title_slice(sound_driver_running);
   desktop_audio_slice(machine.now_ticks, int64_t(wall_due_ns(machine.now_ticks) - pace.wall_ns));
   desktop_video_present_if_due(pace.wall_ns);
 }

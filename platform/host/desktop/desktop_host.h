@@ -3,5 +3,11 @@
 // modes other than the 640x480 screen.
 #pragma once
 
+// What the command line asks of the host.
+struct DesktopHostOptions {
+  const char* file_to_load;  // typed at the load prompt once the program runs; nullptr for none
+  bool fullscreen;           // the window opens fullscreen
+};
+
 // Before the program runs: a mouse fitted, the break on SIGINT, sound open, the clock started.
-void desktop_host_start();
+void desktop_host_start(const DesktopHostOptions& options);

@@ -99,10 +99,7 @@ void key_down(const SDL_KeyboardEvent& event) {
 // Typed text as the layout gives it; bytes beyond ASCII go in one by one, so a UTF-8 file name
 // typed at a prompt names the same file on the host.
 void text_input(const char* text) {
-  for (const char* at = text; *at; ++at) {
-    uint8_t character = uint8_t(*at);
-    keyboard_buffer_push(character < 0x80 ? scan_code_of_character(character) : 0, character);
-  }
+  for (const char* at = text; *at; ++at) desktop_input_type_character(uint8_t(*at));
 }
 
 uint16_t button_bit(uint8_t sdl_button) {
@@ -159,6 +156,10 @@ void handle(const SDL_Event& event) {
 }
 
 }  // namespace
+
+bool desktop_input_type_character(uint8_t character) {
+  return keyboard_buffer_push(character < 0x80 ? scan_code_of_character(character) : 0, character);
+}
 
 void desktop_input_pump() {
   SDL_PumpEvents();

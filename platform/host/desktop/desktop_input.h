@@ -3,7 +3,12 @@
 // driver, and Ctrl-C, Ctrl-Break and closing the window become the console's break. Alt+Enter
 // is the host's own (fullscreen) and never reaches the buffer. Models no shift-state flags.
 #pragma once
+#include <cstdint>
 
 // Takes every window event that waits. A button released in the same batch as its press is
 // held back to the next call, so the program's poll sees even the shortest click.
 void desktop_input_pump();
+
+// Stores one typed byte as the keyboard would: an ASCII character with its key's scan code, a
+// byte beyond ASCII with none. False when the buffer is full and the byte was not stored.
+bool desktop_input_type_character(uint8_t character);

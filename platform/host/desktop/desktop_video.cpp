@@ -180,3 +180,8 @@ ScreenPixel desktop_video_screen_pixel(int window_x, int window_y) {
   if (window_x + 1 >= (layout.left + layout.width) / pixels_per_x) x = screen_width;
   return {std::clamp(x, 0, screen_width), std::clamp(y, 0, screen_height - 1)};
 }
+
+void desktop_video_set_title(const char* title) {
+  if (video.window && std::strcmp(SDL_GetWindowTitle(video.window), title) != 0)
+    SDL_SetWindowTitle(video.window, title);
+}

@@ -22,6 +22,9 @@ void desktop_video_invalidate();
 
 void desktop_video_toggle_fullscreen();
 
+// Sets the window's title (UTF-8) when it differs; nothing without a window.
+void desktop_video_set_title(const char* title);
+
 // The system pointer follows the mouse driver's show/hide state.
 void desktop_video_show_pointer(bool visible);
 

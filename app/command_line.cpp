@@ -1,0 +1,91 @@
+#include "app/command_line.h"
+
+#include <cstring>
+
+namespace {
+
+enum class OptionAction { fullscreen, help, version };
+
+struct OptionEntry {
+  const char* name;
+  const char* short_name;  // nullptr when there is none
+  OptionAction action;
+  const char* description;
+};
+
+constexpr OptionEntry options[] = {
+    {"--fullscreen", nullptr, OptionAction::fullscreen, "start fullscreen (Alt+Enter toggles)"},
+    {"--help", "-h", OptionAction::help, "show this help and exit"},
+    {"--version", nullptr, OptionAction::version, "show the version and exit"},
+};
+
+const OptionEntry* find_option(const char* argument) {
+  for (const OptionEntry& option : options) {
+    if (std::strcmp(argument, option.name) == 0) return &option;
+    if (option.short_name && std::strcmp(argument, option.short_name) == 0) return &option;
+  }
+  return nullptr;
+}
+
+void apply(OptionAction action, CommandLine& command_line) {
+  switch (action) {
+    case OptionAction::fullscreen:
+      command_line.fullscreen = true;
+      break;
+    case OptionAction::help:
+      command_line.show_help = true;
+      break;
+    case OptionAction::version:
+      command_line.show_version = true;
+      break;
+  }
+}
+
+}  // namespace
+
+CommandLine parse_command_line(int argc, char** argv) {
+  CommandLine command_line{};
+  bool options_ended = false;
+  for (int i = 1; i < argc; ++i) {
+    const char* argument = argv[i];
+    // "-" alone is a file name like any other: the load prompt would open a file called "-".
+    bool is_option = !options_ended && argument[0] == '-' && argument[1] != '\0';
+    if (is_option && std::strcmp(argument, "--") == 0) {
+      options_ended = true;
+    } else if (is_option) {
+      const OptionEntry* option = find_option(argument);
+      if (!option) {
+        std::snprintf(command_line.error, sizeof command_line.error, "unknown option '%s'", argument);
+        return command_line;
+      }
+      apply(option->action, command_line);
+    } else if (command_line.file) {
+      std::snprintf(command_line.error, sizeof command_line.error, "one file at a time: '%s' and '%s'",
+                    command_line.file, argument);
+      return command_line;
+    } else {
+      command_line.file = argument;
+    }
+  }
+  return command_line;
+}
+
+void print_usage(std::FILE* out) {
+  std::fputs(
+      "Usage: sampler8 [OPTION]... [FILE]\n"
+      "Records, views and plays 8-bit sound samples. FILE is loaded at the start, as if its name\n"
+      "had been typed at the load prompt (F4).\n\n",
+      out);
+  for (const OptionEntry& option : options) {
+    char names[40];
+    std::snprintf(names, sizeof names, "%s%s%s", option.short_name ? option.short_name : "",
+                  option.short_name ? ", " : "    ", option.name);
+    std::fprintf(out, "  %-20s %s\n", names, option.description);
+  }
+  std::fputs(
+      "\nKeys: F1 play, F2 zoom, F3 record, F4 load, PgUp and PgDn page, Esc quit.\n"
+      "A normal quit ends with the terminal's number of text rows (25 without a terminal) as its\n"
+      "status; 1 means no window could be opened, 2 a wrong argument, 130 the break (Ctrl-C).\n"
+      "See sampler8(1).\n",
+      out);
+}

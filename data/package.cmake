@@ -1,0 +1,16 @@
+# The .deb of everything `cmake --install` puts in place (`make package`). Its dependencies are
+# the shared libraries the programs link, as dpkg-shlibdeps finds them.
+set(CPACK_GENERATOR DEB)
+set(CPACK_PACKAGE_NAME sampler8)
+set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+set(CPACK_PACKAGE_CONTACT "sampler8 maintainers <maintainers@users.noreply.c-seed-6939b222.example>")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "record, view and play 8-bit sound samples")
+set(CPACK_PACKAGE_DESCRIPTION "sampler8 re-creates a small DOS sampling tool on an emulated PC: \
+one sound of up to 256,000 samples drawn as a waveform, paged and zoomed, two marks set with the \
+mouse and the span between them played; new sounds recorded from the microphone. With \
+sampler8-convert, which turns its files into WAV or FLAC and back.")
+set(CPACK_DEBIAN_PACKAGE_SECTION sound)
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+include(CPack)

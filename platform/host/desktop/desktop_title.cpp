@@ -1,0 +1,48 @@
+#include "platform/host/desktop/desktop_title.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "platform/dos_files.h"
+#include "platform/host/desktop/desktop_video.h"
+#include "platform/pc/printer_dac.h"
+
+namespace {
+
+// The player writes the converter at every sample period, at least every 214 us; the recorder
+// never writes it. The first slice of a run may end before the player's first write, so the
+// run is told only from its second slice on.
+enum class Activity { idle, starting, playing, recording };
+
+struct DesktopTitle {
+  Activity activity;
+  char text[320];
+} title;
+
+Activity next_activity(Activity activity, bool sound_driver_running, bool converter_written) {
+  if (!sound_driver_running) return Activity::idle;
+  if (activity == Activity::playing || activity == Activity::recording) return activity;
+  if (converter_written) return Activity::playing;
+  return activity == Activity::idle ? Activity::starting : Activity::recording;
+}
+
+const char* base_name(const char* path) {
+  const char* slash = std::strrchr(path, '/');
+  return slash && slash[1] ? slash + 1 : path;
+}
+
+}  // namespace
+
+void desktop_title_slice(bool sound_driver_running) {
+  title.activity = next_activity(title.activity, sound_driver_running, !dac_writes().empty());
+  const char* name = dos_files_last_name();
+  const char* doing = title.activity == Activity::playing     ? " - playing"
+                      : title.activity == Activity::recording ? " - recording"
+                                                              : "";
+  if (name[0]) {
+    std::snprintf(title.text, sizeof title.text, "sampler8 - %s%s", base_name(name), doing);
+  } else {
+    std::snprintf(title.text, sizeof title.text, "sampler8%s", doing);
+  }
+  desktop_video_set_title(title.text);
+}

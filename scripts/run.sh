@@ -1,0 +1,16 @@
+#!/usr/bin/env bash
+# Runs sampler8 for `make run`. A normal quit ends with the text rows of the terminal it was
+# started from (25 without one), as the program always has, and --help or --version with 0;
+# only another status is a failure.
+#   usage: run.sh PROGRAM [ARGUMENTS...]
+status=0
+"$@" || status=$?
+rows=25
+for fd in 0 1 2; do
+  if [ -t "$fd" ]; then
+    size=$(stty size <&"$fd" 2>/dev/null) && [ "${size%% *}" -gt 0 ] && { rows=${size%% *}; break; }
+  fi
+done
+[ "$status" = 0 ] || [ "$status" = "$rows" ] && exit 0
+echo "sampler8 ended with status $status" >&2
+exit "$status"

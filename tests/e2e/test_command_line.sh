@@ -1,0 +1,71 @@
+#!/usr/bin/env bash
+# The command line of the desktop program: --help and --version answer without a display, a
+# wrong argument ends with status 2, a file named on it loads exactly as if typed at F4 (the
+# window shows what the scripted host shows for those keys), --fullscreen opens fullscreen,
+# and the title tells the file and whether it plays or records.
+source "$(dirname "$0")/lib.sh"
+
+# arguments | exit status | what standard output or standard error must hold
+cases=(
+  "--help|0|Usage: sampler8 [OPTION]... [FILE]"
+  "-h|0|--fullscreen"
+  "--version|0|sampler8 0."
+  "--loud|2|sampler8: unknown option '--loud'"
+  "a.snd b.snd|2|sampler8: one file at a time: 'a.snd' and 'b.snd'"
+)
+for case in "${cases[@]}"; do
+  IFS='|' read -r arguments expected_status expected_text <<<"$case"
+  read -r -a argument_list <<<"$arguments"
+  status=0
+  env -u DISPLAY -u WAYLAND_DISPLAY "$sampler8" "${argument_list[@]}" >"$work/out" 2>&1 </dev/null || status=$?
+  [ "$status" = "$expected_status" ] || fail "$arguments: exit status $status, expected $expected_status"
+  grep -qF -- "$expected_text" "$work/out" || fail "$arguments: no \"$expected_text\" in: $(cat "$work/out")"
+done
+
+title() { xdotool getwindowname "$window"; }
+expect_title() {
+  for _ in $(seq 100); do
+    [ "$(title)" = "$1" ] && return 0
+    sleep 0.05
+  done
+  fail "the title is \"$(title)\", expected \"$1\""
+}
+
+start_x
+cp "$(dirname "$0")/../../samples/demo.snd" "$work/demo.snd"
+cp "$work/demo.snd" "$work/a sound whose name is longer than the keyboard buffer.snd"
+
+# A file on the command line shows what typing its name at F4 shows, message box included.
+for name in demo.snd "a sound whose name is longer than the keyboard buffer.snd" missing.snd; do
+  launch -- "$name"
+  expect_screen "argument" key:F4 "text:$name" key:Enter
+  send key:Esc
+  expect_exit 25
+done
+
+# The title names the file loaded, and says "playing" or "recording" while the driver runs.
+launch -- demo.snd
+expect_title "sampler8 - demo.snd"
+send key:F1
+expect_title "sampler8 - demo.snd - playing"
+send key:Home
+expect_title "sampler8 - demo.snd"
+send key:F3 text:take.snd key:Enter text:132 key:Enter key:Enter
+expect_title "sampler8 - take.snd - recording"
+send key:Home
+expect_title "sampler8 - take.snd"
+[ -s "$work/take.snd" ] || fail "the recording was not written"
+send key:Esc
+expect_exit 25
+cp "$work/demo.snd" "$work/tön.snd"  # a name beyond ASCII, shown in the user's character set
+launch LC_ALL=C.UTF-8 -- tön.snd
+expect_title "sampler8 - tön.snd"
+send key:Esc
+expect_exit 25
+
+# Fullscreen from the start fills the display.
+start_window_manager
+launch -- --fullscreen
+expect_window_size 1600x1200
+send key:Esc
+expect_exit 25
