@@ -4,7 +4,7 @@
 
 namespace {
 
-enum class OptionAction { fullscreen, help, version };
+enum class OptionAction { fullscreen, help, version, steps_kept, steps_smoothed };
 
 struct OptionEntry {
   const char* name;
@@ -17,6 +17,8 @@ constexpr OptionEntry options[] = {
     {"--fullscreen", nullptr, OptionAction::fullscreen, "start fullscreen (Alt+Enter toggles)"},
     {"--help", "-h", OptionAction::help, "show this help and exit"},
     {"--version", nullptr, OptionAction::version, "show the version and exit"},
+    {"--output-filter=none", nullptr, OptionAction::steps_kept, "play the converter's steps as they are (default)"},
+    {"--output-filter=smooth", nullptr, OptionAction::steps_smoothed, "a low-pass takes the steps away"},
 };
 
 const OptionEntry* find_option(const char* argument) {
@@ -37,6 +39,12 @@ void apply(OptionAction action, CommandLine& command_line) {
       break;
     case OptionAction::version:
       command_line.show_version = true;
+      break;
+    case OptionAction::steps_kept:
+      command_line.smooth_output = false;
+      break;
+    case OptionAction::steps_smoothed:
+      command_line.smooth_output = true;
       break;
   }
 }

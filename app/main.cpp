@@ -29,7 +29,7 @@ int main(int argc, char** argv) {
   // The window system takes the title's file name in the user's character set.
   std::setlocale(LC_CTYPE, "");
   platform_reset(machine_default_config());
-  desktop_host_start({command_line.file, command_line.fullscreen});
+  desktop_host_start({command_line.file, command_line.fullscreen, command_line.smooth_output});
   int status = run_sampler();
   host_shutdown();
   return status;

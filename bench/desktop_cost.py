@@ -14,7 +14,6 @@ import math, os, statistics, subprocess, sys, tempfile, threading, time
 build = sys.argv[1] if len(sys.argv) > 1 else "build"
 runs = int(sys.argv[2]) if len(sys.argv) > 2 else 5
 sampler8 = os.path.abspath(os.path.join(build, "sampler8"))
-probe = os.path.abspath(os.path.join(build, "tests", "e2e_x11_probe"))
 work = tempfile.mkdtemp(prefix="sampler8-cost-")
 clock_hz = 1_193_182
 
@@ -79,13 +78,12 @@ class Program:
         env = dict(os.environ, SDL_AUDIODRIVER=driver, SDL_RENDER_DRIVER="software",
                    SDL_DISKAUDIOFILE=os.path.join(work, "out.raw"),
                    SDL_DISKAUDIOFILEIN=capture or os.path.join(work, "none.raw"))
-        # The program keeps the probe's standard output: a file, not a pipe that would stay open.
-        with tempfile.TemporaryFile(mode="w+") as out:
-            subprocess.run([probe, "first-frame", sampler8], env=env, cwd=work, stdout=out, check=True)
-            out.seek(0)
-            self.pid = int(out.read().split()[0])
-        window = subprocess.run(["xdotool", "search", "--sync", "--onlyvisible", "--name", "^sampler8$"],
-                                capture_output=True, text=True, check=True).stdout.split()[0]
+        self.process = subprocess.Popen([sampler8], env=env, cwd=work, stdout=subprocess.DEVNULL,
+                                        stderr=subprocess.DEVNULL)
+        self.pid = self.process.pid
+        # Found by its class: the title changes with the file.
+        window = subprocess.run(["xdotool", "search", "--sync", "--onlyvisible", "--classname", "^sampler8$"],
+                                capture_output=True, text=True, check=True, timeout=20).stdout.split()[0]
         subprocess.run(["xdotool", "windowfocus", "--sync", window], check=True)
 
     def load(self, path):
@@ -100,16 +98,11 @@ class Program:
             os.kill(self.pid, 2)
         except ProcessLookupError:
             return
-        for _ in range(100):
-            try:
-                os.kill(self.pid, 0)
-            except ProcessLookupError:
-                break
-            time.sleep(0.05)
         try:
-            os.waitpid(self.pid, 0)
-        except ChildProcessError:
-            pass
+            self.process.wait(timeout=5)
+        except subprocess.TimeoutExpired:
+            self.process.kill()
+            self.process.wait()
 
 
 def paced_drain(pipe, bytes_per_period=480, period_s=0.005):
@@ -185,10 +178,12 @@ class FileClock:
             last = size
             time.sleep(0.0002)
 
-    def wall_ns_of(self, frame):
+    def wall_ns_of(self, frame, near_ns):
+        """The line is fitted to the moments within a second after `near_ns`, so that the file
+        driver's drift over the rest of the run does not move it."""
         self.done = True
         self.thread.join()
-        pts = self.points[-40:]
+        pts = [(t, f) for t, f in self.points if near_ns <= t <= near_ns + 1_000_000_000]
         n = len(pts)
         mt = sum(t for t, _ in pts) / n
         mf = sum(f for _, f in pts) / n
@@ -253,7 +248,7 @@ def main():
                 if clock:
                     onset = first_loud_frame(out, before)
                     if onset is not None:
-                        latency.append((clock.wall_ns_of(onset) - t0) / 1e6)
+                        latency.append((clock.wall_ns_of(onset, t0) - t0) / 1e6)
                 os.remove(out)
             p = Program(capture=capture)
             keys("F3")
@@ -274,7 +269,7 @@ def main():
                 fs = rate_hz(code)
                 peer[f"play {code}"].append(peer_share(
                     ["sox", "-t", "u8", "-r", f"{fs:.3f}", "-c", "1", files[code] + ".u8", "-t", "s16", "-r", "48000",
-                     "-c", "1", "-"], 2))
+                     "-c", "1", "-", "repeat", "100"], 2))  # the file lasts 0.1 s at 255
             peer["record 132"].append(peer_share(
                 ["sox", "-t", "s16", "-r", "48000", "-c", "1", "-", "-t", "u8", "-r", f"{rate_hz(132):.3f}", "-c", "1",
                  "-"], 4, feed=capture))

@@ -149,7 +149,7 @@ double sampler_cpu(int rate_code) {
 
 int main() {
   platform_reset(machine_default_config());
-  desktop_audio_open();
+  desktop_audio_open(false);
   if (SDL_GetAudioDeviceStatus(output_device) != SDL_AUDIO_PLAYING) {
     std::printf("no sound output: %s\n", SDL_GetError());
     return 1;

@@ -20,10 +20,32 @@ namespace {
 // the timer is programmed or gated (a new wait, perhaps for another mark).
 bool polls_skipped = true;
 bool poll_goes_on[256];
+// How many counts down from `from` the loop goes on, kept while nothing new is learned: every
+// wait of a run starts from the same count.
+struct GoesOnRun {
+  bool known;
+  uint8_t from;
+  uint32_t clocks;
+} last_run;
 
 void forget_polls() {
   for (bool& goes_on : poll_goes_on) goes_on = false;
   timer_polls = {UINT64_MAX, 0};
+  last_run.known = false;
+}
+
+void learn_poll_goes_on(uint8_t value) {
+  if (poll_goes_on[value]) return;
+  poll_goes_on[value] = true;
+  last_run.known = false;
+}
+
+uint32_t counts_going_on(uint8_t from) {
+  if (last_run.known && last_run.from == from) return last_run.clocks;
+  uint32_t clocks = 0;
+  while (clocks < 256 && poll_goes_on[uint8_t(from - clocks)]) ++clocks;
+  last_run = {true, from, clocks};
+  return clocks;
 }
 
 // The converter sits on the data register of the printer port the BIOS lists first.
@@ -77,15 +99,14 @@ void port_write(uint16_t port, uint8_t value) {
 }
 
 uint32_t port_bus_skip_timer_polls() {
-  poll_goes_on[timer_polls.last_value] = true;
+  learn_poll_goes_on(timer_polls.last_value);
   // Only a plain down-count of the low byte is foreseen: one lower at every input clock.
   const TimerReadCache& cache = timer_read_cache;
   uint64_t now = machine.now_ticks, read_ticks = machine.costs.port_read_ticks;
   if (!polls_skipped || !cache.counts_down || read_ticks == 0 || now < cache.from_ticks) return 0;
   uint64_t clocks_in = (now - cache.from_ticks) / ticks_per_timer_clock;
   uint8_t value = uint8_t(cache.value - clocks_in);
-  uint32_t clocks = 0;
-  while (clocks < 256 && poll_goes_on[uint8_t(value - clocks)]) ++clocks;
+  uint32_t clocks = counts_going_on(value);
   if (clocks == 0) return 0;
   // Up to the first read that sees a count the loop has not been seen to go on from, but never
   // across a slice boundary: the host's slice runs at the time it always did.

@@ -8,19 +8,22 @@
 #include <vector>
 
 #include "platform/host/audio/output_clock.h"
+#include "platform/host/audio/output_filter.h"
 #include "platform/host/audio/step_renderer.h"
 #include "platform/host/desktop/desktop_audio_in.h"
 #include "platform/pc/printer_dac.h"
 
 namespace {
 
-// The device takes 5 ms at a time: a whole number of milliseconds, which SDL's file driver needs
+// The device takes 10 ms at a time: a whole number of milliseconds, which SDL's file driver needs
 // to keep to its pace (it sleeps whole milliseconds per period, and then runs 2% slow, never
-// fast). While the sound driver runs the host keeps virtual time 12 to 20 ms ahead of the wall,
+// fast), and 100 wake-ups of its thread a second rather than 200; a sound then starts within
+// 10 ms of its first write. While the sound driver runs the host keeps virtual time 12 to 28 ms
+// ahead of the wall,
 // so the queue holds that much sound beyond what the device has taken: a stall of the host that
 // long leaves no gap, and a sound still starts at the first period the device takes after its
 // first write.
-constexpr uint16_t device_period_frames = 240;
+constexpr uint16_t device_period_frames = 480;
 // Every 32 slices the queue's lowest level beyond the host's lead is compared with the floor: the
 // device takes a period at once, so the level dips to 0 just before a take. The difference is
 // made good while the output is silent, where dropping or adding frames is not heard; while a
@@ -44,6 +47,8 @@ struct AudioOut {
   bool resting;  // nothing queued until the converter is written; the device's lock is held
                  // unless the device is file-backed
   StepRenderer renderer;
+  bool smooth;  // the listener asked for the steps to be smoothed
+  OutputFilter filter;
   std::vector<DacWrite> writes;
   std::vector<int16_t> frames;
   uint32_t silent_frames;  // since the last sound
@@ -118,7 +123,8 @@ void keep_latency(uint32_t queued_frames, int32_t ahead_frames, bool silent) {
   }
 }
 
-void queue(const std::vector<int16_t>& frames) {
+void queue(std::vector<int16_t>& frames) {
+  if (out.smooth) output_filter_run(out.filter, frames);
   if (!frames.empty()) SDL_QueueAudio(out.device, frames.data(), uint32_t(frames.size() * sizeof(int16_t)));
 }
 
@@ -144,6 +150,7 @@ void restart_slice(uint64_t now_ticks) {
 void output_slice(uint64_t now_ticks, int32_t ahead_frames) {
   dac_take_writes(out.writes);
   if (out.device == 0) return;
+  if (out.smooth) output_filter_follow(out.filter, out.writes);
   if (out.resting) {
     restart_slice(now_ticks);
     return;
@@ -165,8 +172,10 @@ void output_slice(uint64_t now_ticks, int32_t ahead_frames) {
 
 }  // namespace
 
-void desktop_audio_open() {
+void desktop_audio_open(bool smooth) {
   out.device = 0;
+  out.smooth = smooth;
+  output_filter_reset(out.filter);
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
     std::fprintf(stderr, "sampler8: no sound: %s\n", SDL_GetError());
     return;

@@ -34,11 +34,11 @@ constexpr uint64_t catch_up_limit_ns = 30'000'000;
 // every slice.
 constexpr uint64_t idle_lead_ns = 16'000'000;
 constexpr uint64_t busy_lead_ns = 1'000'000;
-// While the sound driver runs (the timer interrupt masked) virtual time is kept 12 to 20 ms ahead
+// While the sound driver runs (the timer interrupt masked) virtual time is kept 12 to 28 ms ahead
 // of the wall: what is played is rendered that far ahead, so a stall of the host that long (an X
-// server busy for 16 ms) leaves no gap, and the host wakes every 8 ms instead of every slice.
+// server busy for 16 ms) leaves no gap, and the host wakes every 16 ms instead of every slice.
 constexpr uint64_t sound_lead_low_ns = 12'000'000;
-constexpr uint64_t sound_lead_high_ns = 20'000'000;
+constexpr uint64_t sound_lead_high_ns = 28'000'000;
 // A slice of nothing but input polls with no sound to move is the program waiting for a command:
 // the host blocks until a window event, at most this long (so that a SIGINT is taken within it),
 // and the clock then moves on by the wall time that passed.
@@ -143,7 +143,7 @@ void desktop_host_start(const DesktopHostOptions& options) {
   action.sa_handler = on_interrupt;
   sigemptyset(&action.sa_mask);
   sigaction(SIGINT, &action, nullptr);
-  desktop_audio_open();
+  desktop_audio_open(options.smooth_output);
   host.audio_open = true;
   restart_clock();
 }
