@@ -6,7 +6,9 @@ measures the whole process's CPU from /proc (every thread's run time) while it w
 command, plays a 1 kHz tone at rate codes 132, 200 and 255, and records at 132. The peer is sox
 resampling the same bytes to 48 kHz S16 (or the captured 48 kHz to the recorder's rate) into a
 pipe drained at the device's pace, 240 frames every 5 ms. Also: F1 to the first sound, from the
-file driver's output placed on the wall clock by the moments its writes reach the file.
+file driver's output placed on the wall clock by the moments its writes reach the file; the same
+second of sound played with the bus's shortcuts and without (the file driver's output compared);
+playing with --output-filter=smooth, its cost and how far the tone's images lie below it.
 Usage: desktop_cost.py BUILD_DIR [RUNS]
 """
 import math, os, statistics, subprocess, sys, tempfile, threading, time
@@ -51,11 +53,11 @@ def start_x():
     return xvfb
 
 
-def tone_file(code):
-    """A raw file whose header slot names `code`: 64000 samples of a 1 kHz tone at that rate."""
-    path = os.path.join(work, f"tone{code}.raw")
+def tone_file(code, count=64000):
+    """A raw file whose header slot names `code`: `count` samples of a 1 kHz tone at that rate."""
+    path = os.path.join(work, f"tone{code}-{count}.raw")
     fs = rate_hz(code)
-    samples = bytes(int(round(128 + 100 * math.sin(2 * math.pi * 1000 * n / fs))) for n in range(64000))
+    samples = bytes(int(round(128 + 100 * math.sin(2 * math.pi * 1000 * n / fs))) for n in range(count))
     header = bytearray(16)
     header[9] = code
     with open(path, "wb") as f:
@@ -74,11 +76,11 @@ def typed(text):
 
 
 class Program:
-    def __init__(self, driver="disk", capture=None):
+    def __init__(self, driver="disk", capture=None, args=(), **settings):
         env = dict(os.environ, SDL_AUDIODRIVER=driver, SDL_RENDER_DRIVER="software",
                    SDL_DISKAUDIOFILE=os.path.join(work, "out.raw"),
-                   SDL_DISKAUDIOFILEIN=capture or os.path.join(work, "none.raw"))
-        self.process = subprocess.Popen([sampler8], env=env, cwd=work, stdout=subprocess.DEVNULL,
+                   SDL_DISKAUDIOFILEIN=capture or os.path.join(work, "none.raw"), **settings)
+        self.process = subprocess.Popen([sampler8, *args], env=env, cwd=work, stdout=subprocess.DEVNULL,
                                         stderr=subprocess.DEVNULL)
         self.pid = self.process.pid
         # Found by its class: the title changes with the file.
@@ -201,6 +203,60 @@ def first_loud_frame(path, after_frame):
     return None
 
 
+def played(path, args=(), **settings):
+    """The file driver's output of the program playing `path` once, from its first sound to its
+    last."""
+    out = os.path.join(work, "out.raw")
+    p = Program(args=args, **settings)
+    p.load(path)
+    time.sleep(0.3)
+    keys("F1")
+    time.sleep(1.8)
+    p.stop()
+    with open(out, "rb") as f:
+        frames = memoryview(f.read()).cast("h")
+    os.remove(out)
+    loud = [i for i in range(len(frames)) if frames[i] != 0]
+    return frames[loud[0]:loud[-1] + 1].tobytes() if loud else b""
+
+
+def level_db(frames, hz, start, count):
+    """The level of `hz` in `count` frames from `start` (Hann window), in dB."""
+    turn, re, im = 2 * math.pi * hz / 48000, 0.0, 0.0
+    for n in range(count):
+        v = frames[start + n] * (0.5 - 0.5 * math.cos(2 * math.pi * n / count))
+        re += v * math.cos(turn * n)
+        im += v * math.sin(turn * n)
+    return 20 * math.log10(math.hypot(re, im) + 1e-9)
+
+
+def images_below_tone_db(sound):
+    """How far the tone's loudest image at the sample rate (132: 9,545 Hz) lies below the 1 kHz
+    tone, over half a second from a tenth of a second in."""
+    frames = memoryview(sound).cast("h")
+    fs = rate_hz(132)
+    tone = level_db(frames, 1000, 4800, 24000)
+    return tone - max(level_db(frames, fs - 1000, 4800, 24000), level_db(frames, fs + 1000, 4800, 24000))
+
+
+def tone_measure(sound):
+    """The loud stretch's length in frames and the tone's frequency, from a line fitted to its
+    rising zero crossings: two plays of one sound compare within two frames and a few 1e-7, whatever
+    the moment the key fell on against the 48 kHz frames and the timer's clock."""
+    frames = memoryview(sound).cast("h")
+    loud = [i for i in range(len(frames)) if abs(frames[i]) > 1000]
+    crossings, armed = [], False  # a crossing counts once the wave has been well below zero
+    for i in range(loud[0] + 4800, loud[-1] - 4800):
+        armed = armed or frames[i] < -2000
+        if armed and frames[i] < 0 <= frames[i + 1]:
+            crossings.append(i + frames[i] / (frames[i] - frames[i + 1]))
+            armed = False
+    n = len(crossings)
+    mean_k, mean_t = (n - 1) / 2, sum(crossings) / n
+    slope = sum((k - mean_k) * (t - mean_t) for k, t in enumerate(crossings)) / sum((k - mean_k) ** 2 for k in range(n))
+    return loud[-1] - loud[0] + 1, 48000 / slope
+
+
 def fmt(values):
     return f"{statistics.median(values):6.2f} % (runs {' '.join(f'{v:.2f}' for v in values)})"
 
@@ -214,7 +270,7 @@ def main():
         with open(capture, "wb") as f:  # 40 s of a 1 kHz tone at 48 kHz S16
             f.write(b"".join(int(8000 * math.sin(2 * math.pi * 1000 * n / 48000)).to_bytes(2, "little", signed=True)
                              for n in range(48000 * 40)))
-        idle, idle_dummy, play = [], [], {132: [], 200: [], 255: []}
+        idle, idle_dummy, play = [], [], {132: [], 200: [], 255: [], "132 smooth": []}
         record, latency, peer = [], [], {"play 132": [], "play 200": [], "play 255": [], "record 132": []}
         for run in range(runs):
             for driver, into in (("disk", idle), ("dummy", idle_dummy)):
@@ -250,6 +306,13 @@ def main():
                     if onset is not None:
                         latency.append((clock.wall_ns_of(onset, t0) - t0) / 1e6)
                 os.remove(out)
+            p = Program(args=["--output-filter=smooth"])
+            p.load(files[132])
+            time.sleep(0.3)
+            keys("F1")
+            time.sleep(0.5)
+            play["132 smooth"].append(share(p.pid, 4))
+            p.stop()
             p = Program(capture=capture)
             keys("F3")
             time.sleep(0.3)
@@ -273,16 +336,22 @@ def main():
             peer["record 132"].append(peer_share(
                 ["sox", "-t", "s16", "-r", "48000", "-c", "1", "-", "-t", "u8", "-r", f"{rate_hz(132):.3f}", "-c", "1",
                  "-"], 4, feed=capture))
+        # A second of the tone at 132, played with the bus's shortcuts, without them, and smoothed.
+        second = tone_file(132, 9545)
+        fast, plain = played(second), played(second, SAMPLER8_BUS_SHORTCUTS="off")
+        smooth = played(second, args=["--output-filter=smooth"])
         load = os.getloadavg()
         print(f"{runs} runs, Xvfb, SDL's file audio driver; load average {load[0]:.1f} {load[1]:.1f} on "
               f"{os.cpu_count()} cores")
-        print(f"waiting for a command      {fmt(idle)}   target under 0.3 %")
-        print(f"  with SDL's dummy driver  {fmt(idle_dummy)}")
+        print(f"waiting for a command      {fmt(idle_dummy)}   target under 0.3 %   (SDL's dummy driver: a sink that "
+              "rests like a sound card's)")
+        print(f"  with SDL's file driver   {fmt(idle)}   (its thread writes the file's silence, 100 times a second)")
         targets = {132: "under 1.5 %, at most 4x the peer", 200: "", 255: "no worse than 9.5 %"}
         for code in (132, 200, 255):
             mine, theirs = statistics.median(play[code]), statistics.median(peer[f"play {code}"])
             print(f"playing at {code}             {fmt(play[code])}   sox peer {theirs:.2f} %   ratio "
                   f"{mine / theirs:.1f}x   {targets[code] and 'target ' + targets[code]}")
+        print(f"  at 132, smoothed         {fmt(play['132 smooth'])}   (--output-filter=smooth)")
         mine, theirs = statistics.median(record), statistics.median(peer["record 132"])
         print(f"recording at 132           {fmt(record)}   sox peer {theirs:.2f} %   ratio {mine / theirs:.1f}x   "
               "target under 2 %")
@@ -290,6 +359,12 @@ def main():
             print(f"F1 to the first sound      median {statistics.median(latency):.1f} ms, max {max(latency):.1f} ms "
                   f"(runs {' '.join(f'{v:.1f}' for v in latency)})   target median under 12 ms, every run under 20")
         print("  (play at 255: F1 every 0.25 s for 3 s, the redraws between plays included)")
+        (fast_frames, fast_hz), (plain_frames, plain_hz) = tone_measure(fast), tone_measure(plain)
+        print(f"a second at 132 through the file driver: bus shortcuts on {fast_frames} frames, {fast_hz:.5f} Hz; "
+              f"off {plain_frames} frames, {plain_hz:.5f} Hz   (the arithmetic: {9545 * 125 * 48000 / clock_hz:.1f} "
+              f"frames, 1000 Hz)")
+        print(f"  1 kHz tone's loudest image at 132 below it: {images_below_tone_db(fast):.1f} dB as played, "
+              f"{images_below_tone_db(smooth):.1f} dB smoothed   target at least 60 dB smoothed")
     finally:
         xvfb.kill()
         subprocess.run(["rm", "-rf", work])

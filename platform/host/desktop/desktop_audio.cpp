@@ -19,10 +19,9 @@ namespace {
 // to keep to its pace (it sleeps whole milliseconds per period, and then runs 2% slow, never
 // fast), and 100 wake-ups of its thread a second rather than 200; a sound then starts within
 // 10 ms of its first write. While the sound driver runs the host keeps virtual time 12 to 28 ms
-// ahead of the wall,
-// so the queue holds that much sound beyond what the device has taken: a stall of the host that
-// long leaves no gap, and a sound still starts at the first period the device takes after its
-// first write.
+// ahead of the wall, so the queue holds that much sound beyond what the device has taken: a stall
+// of the host that long leaves no gap, and a sound still starts at the first period the device
+// takes after its first write.
 constexpr uint16_t device_period_frames = 480;
 // Every 32 slices the queue's lowest level beyond the host's lead is compared with the floor: the
 // device takes a period at once, so the level dips to 0 just before a take. The difference is

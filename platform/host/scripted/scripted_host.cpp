@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <vector>
 
 #include "platform/dos_console.h"
@@ -13,7 +12,6 @@
 #include "platform/host/scripted/scripted_input.h"
 #include "platform/mouse_driver.h"
 #include "platform/pc/keyboard_buffer.h"
-#include "platform/pc/port_bus.h"
 #include "platform/pc/scan_codes.h"
 #include "platform/platform_reset.h"
 
@@ -76,9 +74,6 @@ void script_start(const MachineConfig& config) {
   script.display_available = true;
   script.console_rows = 25;
   platform_reset(config);
-  // The whole suite runs a second time with the bus's shortcuts off, to show they change nothing.
-  const char* shortcuts = std::getenv("SAMPLER8_BUS_SHORTCUTS");
-  port_bus_use_shortcuts(!(shortcuts && std::strcmp(shortcuts, "off") == 0));
   mouse_driver_install(true);
   script_input_disconnected();
 }
