@@ -16,6 +16,7 @@ constexpr uint8_t character_escape = 27;
 
 struct DosConsole {
   bool break_pending;
+  int break_status;
   bool break_held;
   bool input_ended;
   bool scan_code_pending;  // the second half of an extended key
@@ -25,14 +26,15 @@ struct DosConsole {
 // Every console call costs time and is where a pending break ends the program.
 void console_call() {
   machine_spend_polling(machine.costs.dos_call_ticks);
-  if (console.break_pending && !console.break_held) exit_program(break_exit_status);
+  if (console.break_pending && !console.break_held) exit_program(int16_t(console.break_status));
 }
 
 }  // namespace
 
 void dos_console_reset() { console = {}; }
 
-void console_break() {
+void console_break(int exit_status) {
+  if (!console.break_pending) console.break_status = exit_status;
   console.break_pending = true;
   keyboard_buffer_push(0, 0);
 }

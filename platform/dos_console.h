@@ -3,7 +3,8 @@
 #pragma once
 #include <cstdint>
 
-// Exit status of a program ended by the console's break (Ctrl-C, Ctrl-Break, closed window).
+// Exit status of a program ended by the console's break (Ctrl-C, Ctrl-Break, closed window):
+// 128 + SIGINT, as a shell reports a program its interrupt ended.
 constexpr int break_exit_status = 130;
 
 uint8_t key_waiting();  // nonzero while a keystroke waits; takes nothing
@@ -23,8 +24,9 @@ void read_line(char* buffer, uint16_t capacity);
 void console_hold_break(bool held);
 
 // The host's side. A break stores the Ctrl-Break word in the keyboard buffer, as the BIOS does,
-// and ends the program at the next console call.
-void console_break();
+// and ends the program at the next console call with `exit_status`: the first break's, when
+// several come before the end.
+void console_break(int exit_status = break_exit_status);
 void console_end_of_input();
 
 // No break pending, input not ended.

@@ -6,14 +6,26 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
+
+#include "platform/file_replace.h"
 
 namespace {
 
 constexpr int first_handle = 5;  // 0..4 are the standard devices
 constexpr int handle_count = 20;
 
+struct DosHandle {
+  bool in_use;
+  int fd;
+  bool replacing;     // made by create_file: the new contents take the name's place at close
+  bool write_failed;  // a write stored less than it was given: the close keeps the old file
+  FileReplacement replacement;
+};
+
 struct DosFiles {
-  int host_fd[handle_count];  // -1: the handle is free
+  DosHandle handles[handle_count];
+  bool abandon_at_exit;  // the exit hook is in place
   DosFileFaults faults;
   int read_calls;
   int write_calls;
@@ -37,10 +49,15 @@ uint16_t dos_error_of_errno(int error) {
   }
 }
 
+int free_slot() {
+  int slot = first_handle;
+  while (slot < handle_count && dos_files.handles[slot].in_use) ++slot;
+  return slot;
+}
+
 // Opens without blocking on a FIFO and refuses anything but a regular file.
 uint16_t open_host_file(const char* name, int flags, uint16_t& handle) {
-  int slot = first_handle;
-  while (slot < handle_count && dos_files.host_fd[slot] >= 0) ++slot;
+  int slot = free_slot();
   if (slot == handle_count) return dos_error_too_many_open_files;
   if (!name[0]) return dos_error_file_not_found;
   int fd = ::open(name, flags | O_NONBLOCK | O_CLOEXEC | O_NOCTTY, 0666);
@@ -51,22 +68,40 @@ uint16_t open_host_file(const char* name, int flags, uint16_t& handle) {
     return dos_error_access_denied;
   }
   ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-  dos_files.host_fd[slot] = fd;
+  dos_files.handles[slot] = {true, fd, false, false, {}};
   std::snprintf(dos_files.last_name, sizeof dos_files.last_name, "%s", name);
   handle = uint16_t(slot);
   return 0;
 }
 
-int host_fd_of(uint16_t handle) { return handle < handle_count ? dos_files.host_fd[handle] : -1; }
+DosHandle* open_handle(uint16_t handle) {
+  return handle < handle_count && dos_files.handles[handle].in_use ? &dos_files.handles[handle] : nullptr;
+}
+
+// Leaves the old file as it was and frees the handle.
+void abandon_or_close(DosHandle& open) {
+  if (open.replacing) {
+    replacement_abandon(open.replacement);
+  } else {
+    ::close(open.fd);
+  }
+  open.in_use = false;
+}
+
+// However the program ends, a file being replaced is left as it was, not half-written.
+void abandon_open_replacements() {
+  for (DosHandle& open : dos_files.handles) {
+    if (open.in_use && open.replacing) abandon_or_close(open);
+  }
+}
 
 bool span_inside_memory(FarPointer buffer, uint16_t count) { return far_linear(buffer) + count <= memory_size_bytes; }
 
 }  // namespace
 
 void dos_files_reset() {
-  for (int& fd : dos_files.host_fd) {
-    if (fd >= 0) ::close(fd);
-    fd = -1;
+  for (DosHandle& open : dos_files.handles) {
+    if (open.in_use) abandon_or_close(open);
   }
   dos_files.faults = {};
   dos_files.read_calls = dos_files.write_calls = 0;
@@ -84,7 +119,19 @@ void dos_files_set_faults(const DosFileFaults& faults) {
 
 uint16_t create_file(const char* name, uint16_t attributes, uint16_t& handle) {
   (void)attributes;  // only normal files are made; the host keeps its own permissions
-  return open_host_file(name, O_WRONLY | O_CREAT | O_TRUNC, handle);
+  int slot = free_slot();
+  if (slot == handle_count) return dos_error_too_many_open_files;
+  // The old file stays whole until close: its replacement is written beside it.
+  DosHandle& open = dos_files.handles[slot];
+  if (int error = replacement_begin(name, NonRegularTarget::refuse, open.replacement)) return dos_error_of_errno(error);
+  if (!dos_files.abandon_at_exit) dos_files.abandon_at_exit = std::atexit(abandon_open_replacements) == 0;
+  open.in_use = true;
+  open.fd = open.replacement.fd;
+  open.replacing = true;
+  open.write_failed = false;
+  std::snprintf(dos_files.last_name, sizeof dos_files.last_name, "%s", name);
+  handle = uint16_t(slot);
+  return 0;
 }
 
 uint16_t open_file(const char* name, uint16_t access, uint16_t& handle) {
@@ -93,14 +140,14 @@ uint16_t open_file(const char* name, uint16_t access, uint16_t& handle) {
 }
 
 uint16_t read_file(uint16_t handle, FarPointer buffer, uint16_t count, uint16_t& bytes_read) {
-  int fd = host_fd_of(handle);
-  if (fd < 0) return dos_error_invalid_handle;
+  DosHandle* open = open_handle(handle);
+  if (!open) return dos_error_invalid_handle;
   if (!span_inside_memory(buffer, count)) return dos_error_access_denied;
   if (++dos_files.read_calls == dos_files.faults.failing_read_call) return dos_error_access_denied;
   uint8_t* at = &machine.memory[far_linear(buffer)];
   uint32_t done = 0;
   while (done < count) {
-    ssize_t got = ::read(fd, at + done, count - done);
+    ssize_t got = ::read(open->fd, at + done, count - done);
     if (got < 0 && errno == EINTR) continue;
     if (got < 0) return dos_error_access_denied;
     if (got == 0) break;
@@ -111,12 +158,15 @@ uint16_t read_file(uint16_t handle, FarPointer buffer, uint16_t count, uint16_t&
 }
 
 uint16_t write_file(uint16_t handle, FarPointer buffer, uint16_t count, uint16_t& bytes_written) {
-  int fd = host_fd_of(handle);
-  if (fd < 0) return dos_error_invalid_handle;
+  DosHandle* open = open_handle(handle);
+  if (!open) return dos_error_invalid_handle;
   if (!span_inside_memory(buffer, count)) return dos_error_access_denied;
   const DosFileFaults& faults = dos_files.faults;
   ++dos_files.write_calls;
-  if (dos_files.write_calls == faults.failing_write_call) return dos_error_access_denied;
+  if (dos_files.write_calls == faults.failing_write_call) {
+    open->write_failed = true;
+    return dos_error_access_denied;
+  }
   uint32_t room = count;
   if (faults.full_disk_from_write_call && dos_files.write_calls >= faults.full_disk_from_write_call) room = 0;
   if (faults.disk_free_bytes) {
@@ -126,20 +176,35 @@ uint16_t write_file(uint16_t handle, FarPointer buffer, uint16_t count, uint16_t
   const uint8_t* at = &machine.memory[far_linear(buffer)];
   uint32_t done = 0;
   while (done < room) {
-    ssize_t put = ::write(fd, at + done, room - done);
+    ssize_t put = ::write(open->fd, at + done, room - done);
     if (put < 0 && errno == EINTR) continue;
-    if (put < 0 && errno == ENOSPC) break;  // a full disk is a short count, not an error
-    if (put < 0) return dos_error_access_denied;
+    // A full disk, or the file-size limit reached, is a short count, not an error.
+    if (put < 0 && (errno == ENOSPC || errno == EFBIG)) break;
+    if (put < 0) {
+      open->write_failed = true;
+      return dos_error_access_denied;
+    }
     done += uint32_t(put);
   }
+  if (done < count) open->write_failed = true;
   dos_files.bytes_written_total += done;
   bytes_written = uint16_t(done);
   return 0;
 }
 
 uint16_t close_file(uint16_t handle) {
-  int fd = host_fd_of(handle);
-  if (fd < 0) return dos_error_invalid_handle;
-  dos_files.host_fd[handle] = -1;
-  return ::close(fd) == 0 ? 0 : dos_error_access_denied;
+  DosHandle* open = open_handle(handle);
+  if (!open) return dos_error_invalid_handle;
+  if (!open->replacing) {
+    open->in_use = false;
+    return ::close(open->fd) == 0 ? 0 : dos_error_access_denied;
+  }
+  // Contents that are not all there never take the old file's place.
+  if (open->write_failed) {
+    abandon_or_close(*open);
+    return dos_error_access_denied;
+  }
+  int error = replacement_commit(open->replacement);
+  open->in_use = false;
+  return error == 0 ? 0 : dos_error_access_denied;
 }

@@ -1,6 +1,8 @@
-// DOS file handles over the host's files: create or empty, open read-only, read, write,
-// close. Bytes move between a host file and the emulated memory at a far address.
-// Models regular files only; devices, pipes and directories are refused as DOS would.
+// DOS file handles over the host's files: create, open read-only, read, write, close. Bytes move
+// between a host file and the emulated memory at a far address. Models regular files only;
+// devices, pipes and directories are refused as DOS would. A created file replaces the old one of
+// its name only when it is closed with every write whole: until then, and for good if a write
+// fell short or the program ends first, the old file stays as it was.
 #pragma once
 #include <cstdint>
 
@@ -12,7 +14,9 @@ constexpr uint16_t dos_error_too_many_open_files = 4;
 constexpr uint16_t dos_error_access_denied = 5;
 constexpr uint16_t dos_error_invalid_handle = 6;
 
-// Each gives 0, or a DOS error code and leaves its out-values unchanged.
+// Each gives 0, or a DOS error code and leaves its out-values unchanged. A full disk or the
+// file-size limit makes a write short, not failed; close_file fails for a file it could not put
+// in the old one's place.
 uint16_t create_file(const char* name, uint16_t attributes, uint16_t& handle);
 uint16_t open_file(const char* name, uint16_t access, uint16_t& handle);
 uint16_t read_file(uint16_t handle, FarPointer buffer, uint16_t count, uint16_t& bytes_read);
@@ -29,7 +33,8 @@ struct DosFileFaults {
 };
 void dos_files_set_faults(const DosFileFaults& faults);
 
-// Closes every handle, clears the faults and forgets the last name.
+// Closes every handle, leaving every file being replaced as it was, clears the faults and forgets
+// the last name.
 void dos_files_reset();
 
 // The name of the file last opened or created, as the program gave it; empty before the first.

@@ -3,17 +3,29 @@
 #include <cstdio>
 #include <cstring>
 
-uint16_t parse_int(const char* text) {
-  while (*text == ' ' || *text == '\t') ++text;
-  bool negative = false;
-  if (*text == '+' || *text == '-') negative = *text++ == '-';
-  uint32_t sum = 0;
-  for (; *text >= '0' && *text <= '9'; ++text) sum = sum * 10 + uint32_t(*text - '0');
-  if (negative) sum = 0u - sum;
-  return uint16_t(sum);
-}
-
 namespace {
+
+// The number at the start of `text` as parse_int reads it: its sign, and its digits summed both
+// in 32 bits, as the C library does, and whole, held at a bound no text of the program reaches.
+struct Decimal {
+  bool negative;
+  uint32_t sum_32bit;
+  uint64_t magnitude;
+};
+
+constexpr uint64_t magnitude_bound = uint64_t(1) << 40;
+
+Decimal read_decimal(const char* text) {
+  while (*text == ' ' || *text == '\t') ++text;
+  Decimal number{};
+  if (*text == '+' || *text == '-') number.negative = *text++ == '-';
+  for (; *text >= '0' && *text <= '9'; ++text) {
+    uint32_t digit = uint32_t(*text - '0');
+    number.sum_32bit = number.sum_32bit * 10 + digit;
+    if (number.magnitude < magnitude_bound) number.magnitude = number.magnitude * 10 + digit;
+  }
+  return number;
+}
 
 struct TextOut {
   char* buffer;
@@ -25,6 +37,16 @@ struct TextOut {
 };
 
 }  // namespace
+
+uint16_t parse_int(const char* text) {
+  Decimal number = read_decimal(text);
+  return uint16_t(number.negative ? 0u - number.sum_32bit : number.sum_32bit);
+}
+
+bool parse_int_within(const char* text, uint16_t highest) {
+  Decimal number = read_decimal(text);
+  return number.magnitude == 0 || (!number.negative && number.magnitude <= highest);
+}
 
 void format_text(char* buffer, uint16_t capacity, const char* template_text,
                  std::initializer_list<FormatValue> values) {

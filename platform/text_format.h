@@ -8,6 +8,10 @@
 // 32 bits and gives the low 16 bits; 0 when there are no digits.
 uint16_t parse_int(const char* text);
 
+// Whether the number parse_int reads from `text`, taken as typed rather than as 16 bits, lies
+// from 0 to `highest`: "65536" and "-65535" do not, though their 16-bit values would.
+bool parse_int_within(const char* text, uint16_t highest);
+
 // One value for a conversion of format_text: an unsigned 32-bit number (%7lu), a signed 16-bit
 // number (%d, %3d) or a text (%s).
 struct FormatValue {

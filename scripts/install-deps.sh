@@ -7,12 +7,13 @@ set -euo pipefail
 run_packages=(
   build-essential cmake pkg-config
   libsdl2-dev           # the window, keyboard, mouse and sound of the desktop host
+  libx11-dev            # the desktop host's watch on a failing X display
   console-setup-linux   # the console font the 8x16 glyph table is made from
-  libsndfile1-dev libsamplerate0-dev  # the converter
+  libsndfile1-dev libsoxr-dev  # the converter
 )
 test_packages=(
   git python3 clang clang-format libclang-rt-14-dev libgtest-dev
-  libx11-dev xvfb xdotool x11-utils evilwm  # the end-to-end tests' display and window manager
+  xvfb xdotool x11-utils evilwm  # the end-to-end tests' display and window manager
   imagemagick sox espeak-ng                 # screenshots compared, sound judged, a voice to record
   desktop-file-utils shared-mime-info libglib2.0-bin groff-base librsvg2-bin  # the install tree
 )

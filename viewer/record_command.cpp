@@ -9,7 +9,7 @@
 namespace {
 
 constexpr uint32_t record_span_bytes = 256000;  // header slot and the first 255984 samples
-constexpr uint16_t recorder_refuses_above = 255;
+constexpr uint16_t highest_rate_code = 255;
 constexpr uint16_t input_selector = 0;
 constexpr uint32_t write_chunk_bytes = 64000;
 
@@ -44,15 +44,16 @@ void write_recording(ProgramState& state, uint32_t count) {
 }  // namespace
 
 void record_command(ProgramState& state) {
-  fill_bytes(sample_address(state.buffer, 0), sample_area_bytes + guard_bytes, silence);
   prompt_line("File to record: ", state.file_name_line, file_name_capacity);
   prompt_line("Rate: ", state.rate_line, rate_line_capacity);
-  state.rate_code = parse_int(state.rate_line);
-  // The recorder would refuse this rate: say so before an existing file is emptied.
-  if (state.rate_code > recorder_refuses_above) {
+  // A rate the recorder cannot take, judged as typed (65536 is not 0), changes nothing: the sound
+  // in memory, the rate code and any file of that name stay as they were.
+  if (!parse_int_within(state.rate_line, highest_rate_code)) {
     show_message("Rate must be 0 to 255: nothing recorded");
     return;
   }
+  state.rate_code = parse_int(state.rate_line);
+  fill_bytes(sample_address(state.buffer, 0), sample_area_bytes + guard_bytes, silence);
   bool have_file = create_file(state.file_name_line, 0, state.file_handle) == 0;
   if (!have_file) report(state, "Could not open %s");
   prompt_line("Press <ENTER> to begin recording, then any key to stop", state.message, message_capacity);
@@ -63,7 +64,9 @@ void record_command(ProgramState& state) {
   take_stop_key();
   if (have_file) {
     write_recording(state, count);
-    close_file(state.file_handle);
+    // The take replaces the old file only once it is all written; if it is not, the old file
+    // stays as it was and the message says the take was not saved.
+    if (close_file(state.file_handle) != 0) report(state, "Error writing to %s");
   } else {
     report(state, "Could not open %s");  // the prompt covered it: the sound is not saved
   }

@@ -26,3 +26,32 @@ uint8_t scan_code_of_character(uint8_t character) {
   }
   return 0;
 }
+
+uint8_t scan_code_with_shift(uint8_t plain_scan_code, KeyShift shift) {
+  constexpr uint8_t function_keys = 10;
+  constexpr uint8_t first_function_code[] = {scan_f1, 0x54, 0x5E, 0x68};  // by KeyShift
+  if (plain_scan_code >= scan_f1 && plain_scan_code < scan_f1 + function_keys) {
+    return uint8_t(first_function_code[int(shift)] + plain_scan_code - scan_f1);
+  }
+  // The cursor block: its code with Ctrl; with Shift it is the plain key, with Alt nothing.
+  struct CursorKey {
+    uint8_t plain, with_ctrl;
+  };
+  static const CursorKey cursor_keys[] = {
+      {scan_home, 0x77}, {scan_up, 0},   {scan_page_up, 0x84},   {scan_left, 0x73}, {scan_right, 0x74},
+      {scan_end, 0x75},  {scan_down, 0}, {scan_page_down, 0x76}, {scan_insert, 0},  {scan_delete, 0},
+  };
+  for (const CursorKey& key : cursor_keys) {
+    if (key.plain != plain_scan_code) continue;
+    switch (shift) {
+      case KeyShift::none:
+      case KeyShift::shift:
+        return key.plain;
+      case KeyShift::ctrl:
+        return key.with_ctrl;
+      case KeyShift::alt:
+        return 0;
+    }
+  }
+  return plain_scan_code;
+}

@@ -32,16 +32,24 @@ expect_title() {
 }
 
 start_x
-cp "$(dirname "$0")/../../samples/demo.snd" "$work/demo.snd"
+mkdir "$work/samples"
+cp "$(dirname "$0")/../../samples/demo.snd" "$work/samples/demo.snd"
+cp "$work/samples/demo.snd" "$work/demo.snd"
 cp "$work/demo.snd" "$work/a sound whose name is longer than the keyboard buffer.snd"
 
 # A file on the command line shows what typing its name at F4 shows, message box included.
-for name in demo.snd "a sound whose name is longer than the keyboard buffer.snd" missing.snd; do
-  launch -- "$name"
-  expect_screen "argument" key:F4 "text:$name" key:Enter
+names=(samples/demo.snd demo.snd "a sound whose name is longer than the keyboard buffer.snd" missing.snd)
+for i in "${!names[@]}"; do
+  launch -- "${names[$i]}"
+  expect_screen "argument-$i" key:F4 "text:${names[$i]}" key:Enter
   send key:Esc
   expect_exit 25
 done
+# What was compared is the demo's trace: its waveform area (y 20..275) is not the flat line of
+# silence that a file not found leaves.
+for i in 0 3; do im_convert "$work/argument-$i-expected-1x.png" -crop 640x256+0+20 +repage "$work/trace-$i.png"; done
+difference=$(compare -metric AE "$work/trace-0.png" "$work/trace-3.png" null: 2>&1 || true)
+[ "$difference" -gt 1000 ] || fail "samples/demo.snd shows no trace: $difference pixels from silence"
 
 # The title names the file loaded, and says "playing" or "recording" while the driver runs.
 launch -- demo.snd

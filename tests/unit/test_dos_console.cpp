@@ -102,4 +102,17 @@ TEST(ConsoleDeathTest, BreakEndsTheProgramAt130AtTheNextConsoleCall) {
       ::testing::ExitedWithCode(130), "");
 }
 
+// A break from a signal ends the program with the status the host gives it; a second break
+// before the end, the window closed after a SIGTERM say, does not change it.
+TEST(ConsoleDeathTest, FirstBreakGivesTheExitStatus) {
+  EXPECT_EXIT(
+      {
+        script_start();
+        console_break(143);
+        console_break();
+        key_waiting();
+      },
+      ::testing::ExitedWithCode(143), "");
+}
+
 }  // namespace

@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -26,18 +27,62 @@ class DosFiles : public ::testing::Test {
   void TearDown() override { std::system(("rm -rf " + directory).c_str()); }
 
   std::string path(const char* name) { return directory + "/" + name; }
+  // Names in the test's folder, temporary files included.
+  size_t folder_entries() {
+    std::filesystem::directory_iterator entries(directory);
+    return size_t(std::distance(begin(entries), end(entries)));
+  }
   static std::vector<char> contents(const std::string& file) {
     std::ifstream in(file, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
   }
 };
 
-TEST_F(DosFiles, CreateEmptiesAnExistingFile) {
-  std::ofstream(path("old")) << "something recorded before";
-  uint16_t handle = 0;
-  ASSERT_EQ(create_file(path("old").c_str(), 0, handle), 0);
-  EXPECT_EQ(close_file(handle), 0);
-  EXPECT_TRUE(contents(path("old")).empty());
+// A created file takes the old one's place only at close, whole: until then the old file is as
+// it was. A handle whose write fell short, one still open when the file layer is reset, and one
+// still open when the program exits all leave the old file and no temporary file.
+TEST_F(DosFiles, CreatedFileReplacesTheOldOneOnlyWhenClosedWhole) {
+  FarPointer source = {0x1000, 0};
+  for (uint32_t i = 0; i < 100; ++i) memory_write8(far_linear(source) + i, uint8_t('a' + i % 26));
+  enum Ending {
+    closed,
+    short_write_then_closed,
+    reset,
+    exited
+  } endings[] = {closed, short_write_then_closed, reset, exited};
+  for (Ending ending : endings) {
+    SCOPED_TRACE(int(ending));
+    std::ofstream(path("old")) << "something recorded before";
+    uint16_t handle = 0, count = 0;
+    ASSERT_EQ(create_file(path("old").c_str(), 0, handle), 0);
+    if (ending == short_write_then_closed) dos_files_set_faults({0, 0, 0, 60});
+    ASSERT_EQ(write_file(handle, source, 100, count), 0);
+    EXPECT_EQ(std::string(contents(path("old")).data(), 25), "something recorded before");
+    switch (ending) {
+      case closed:
+        EXPECT_EQ(close_file(handle), 0);
+        break;
+      case short_write_then_closed:
+        EXPECT_EQ(count, 60);
+        EXPECT_NE(close_file(handle), 0);
+        break;
+      case reset:
+        dos_files_reset();
+        break;
+      case exited:
+        EXPECT_EXIT(std::exit(0), ::testing::ExitedWithCode(0), "");
+        break;
+    }
+    std::vector<char> now = contents(path("old"));
+    if (ending == closed) {
+      ASSERT_EQ(now.size(), 100u);
+      EXPECT_EQ(std::string(now.data(), 3), "abc");
+    } else {
+      EXPECT_EQ(std::string(now.begin(), now.end()), "something recorded before");
+    }
+    EXPECT_EQ(folder_entries(), 1u);  // after an exit, the exiting child has removed it
+    dos_files_reset();
+  }
 }
 
 TEST_F(DosFiles, NamesThatAreNoRegularFileAreRefusedWithoutHanging) {

@@ -1,7 +1,11 @@
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <csignal>
+#include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -15,6 +19,7 @@
 #include "screen_text.h"
 #include "viewer/command_loop.h"
 #include "viewer/program_state.h"
+#include "viewer/view_state.h"
 
 namespace {
 
@@ -55,9 +60,24 @@ class RecordCommand : public ::testing::Test {
     std::ifstream in(p, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
   }
+  // Names in the test's folder, temporary files included.
+  size_t folder_entries() {
+    std::filesystem::directory_iterator entries(directory);
+    return size_t(std::distance(begin(entries), end(entries)));
+  }
   static bool exists(const std::string& p) {
     struct stat info;
     return stat(p.c_str(), &info) == 0;
+  }
+  // Runs the program with the size of any file it writes limited, then tells the message box.
+  [[noreturn]] static void run_with_file_size_limit(rlim_t bytes) {
+    rlimit limit{};
+    limit.rlim_cur = limit.rlim_max = bytes;
+    setrlimit(RLIMIT_FSIZE, &limit);
+    std::signal(SIGXFSZ, SIG_IGN);
+    int status = run_sampler();
+    std::fprintf(stderr, "%s\n", message_box_text().c_str());
+    std::exit(status);
   }
   static uint8_t sample(uint32_t offset) { return sample_at(program.buffer, offset); }
   static uint8_t header_byte(int i) { return memory_read8(far_linear(header_slot_address(program.buffer)) + i); }
@@ -78,47 +98,45 @@ TEST_F(RecordCommand, FullRecordingFillsTheFileInFourChunks) {
   EXPECT_EQ(message_box_text(), "Press <ENTER> to begin recording, then any key to stop");
 }
 
-// Which chunk fails shows where the chunks lie: 64000, 64000, 64000 and 63984 bytes.
-TEST_F(RecordCommand, FailingChunkIsReportedAndLeftOutOfTheFile) {
+// A take that could not be written whole never takes the old file's place: a failed chunk (the
+// first, second or last of the four), a disk that fills in the second chunk or at once all leave
+// the old file byte for byte, say so, and leave no temporary file; the take stays in the buffer.
+// With the fifth write failing, there being only four, the take is saved.
+TEST_F(RecordCommand, TakeNotWrittenWholeLeavesTheOldFile) {
   struct Case {
     int failing_call;
-    uint32_t file_size;
-    uint32_t missing_from;
-  } cases[] = {{1, 191984, 0}, {2, 191984, 64000}, {4, 192000, 192000}};
+    uint32_t disk_free_bytes;
+    int full_disk_from_call;
+    bool saved;
+  } cases[] = {{1, 0, 0, false},      {2, 0, 0, false}, {4, 0, 0, false},
+               {0, 100000, 0, false}, {0, 0, 1, false}, {5, 0, 0, true}};
+  const std::string old_sound = "an older sound";
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.failing_call);
+    SCOPED_TRACE(testing::Message() << c.failing_call << " " << c.disk_free_bytes << " " << c.full_disk_from_call);
     script_start();
     script_input_tone(500, 0x80, 90);
     t = ms(1);
-    std::string file = path(("fail" + std::to_string(c.failing_call)).c_str());
+    std::string file = path("take.snd");
+    std::ofstream(file) << old_sound;
     DosFileFaults faults{};
     faults.failing_write_call = c.failing_call;
+    faults.disk_free_bytes = c.disk_free_bytes;
+    faults.full_disk_from_write_call = c.full_disk_from_call;
     dos_files_set_faults(faults);
     uint64_t start = record(file, "132");
     run_then_quit(start + ms(40000));
     std::vector<uint8_t> bytes = file_bytes(file);
-    ASSERT_EQ(bytes.size(), c.file_size);
-    uint32_t gap = c.failing_call == 4 ? 63984 : 64000;
-    for (uint32_t k = 0; k < c.file_size; ++k) {
-      uint32_t recorded = k < c.missing_from ? k : k + gap;
-      uint8_t expected = recorded < 16 ? header_byte(int(recorded)) : sample(recorded - 16);
-      ASSERT_EQ(bytes[k], expected) << k;
+    EXPECT_EQ(folder_entries(), 1u);
+    if (c.saved) {
+      EXPECT_EQ(bytes.size(), 255984u);
+      continue;
     }
+    EXPECT_EQ(std::string(bytes.begin(), bytes.end()), old_sound);
     EXPECT_EQ(message_box_text(), "Error writing to " + file);
+    int moving = 0;
+    for (uint32_t k = 0; k < 255968; k += 64) moving += sample(k) != silence;
+    EXPECT_GT(moving, 3500);  // the take, to view and play
   }
-}
-
-TEST_F(RecordCommand, FullDiskEndsTheWriteLoopWithTheError) {
-  std::string file = path("full-disk.snd");
-  DosFileFaults faults{};
-  faults.disk_free_bytes = 100000;  // the second chunk is cut short, the third stores nothing
-  dos_files_set_faults(faults);
-  uint64_t start = record(file, "132");
-  run_then_quit(start + ms(40000));
-  std::vector<uint8_t> bytes = file_bytes(file);
-  ASSERT_EQ(bytes.size(), 100000u);
-  for (uint32_t k = 16; k < 100000; ++k) ASSERT_EQ(bytes[k], sample(k - 16)) << k;
-  EXPECT_EQ(message_box_text(), "Error writing to " + file);
 }
 
 TEST_F(RecordCommand, KeyAlreadyWaitingGivesAThirtyTwoByteFile) {
@@ -159,22 +177,38 @@ TEST_F(RecordCommand, RateZeroRecordsAt132AndPlaysAt132) {
   EXPECT_EQ(writes.front().value, sample(0));  // from the first sample: no header in the span
 }
 
-TEST_F(RecordCommand, RefusedRateLeavesAnExistingFileAlone) {
+// Every rate outside 0..255 as typed is refused, whatever its 16-bit value (65536 would be 0,
+// -65535 would be 1), and the refusal changes nothing: the loaded sound, its rate code, the
+// view and the file of that name stay, and the sound still plays at its own rate.
+TEST_F(RecordCommand, RefusedRateChangesNothing) {
+  std::string loaded = path("loaded.snd");
+  std::vector<uint8_t> sound = {0xFF, 0x55, 0xFF, 0xAA, 0xFF, 0x55, 0xFF, 0xAA, 8, 200, 0, 0, 0, 0, 0, 0};
+  for (int k = 0; k < 128000; ++k) sound.push_back(uint8_t(k * 7));
+  std::ofstream(loaded, std::ios::binary).write(reinterpret_cast<const char*>(sound.data()), long(sound.size()));
   std::string file = path("keep.snd");
   std::ofstream(file) << "an older sound";
-  for (const char* rate : {"300", "-1"}) {
+  script_extended_key(t, uint8_t(scan_f1 + 3));
+  t = script_typing(t + ms(1), (loaded + "\r").c_str());
+  script_extended_key(t + ms(50), scan_page_down);
+  t += ms(100);
+  for (const char* rate : {"300", "-1", "65536", "65537", "-65535", "131072", "999999999"}) {
     SCOPED_TRACE(rate);
-    uint64_t start = record(file, rate);
-    script_extended_key(start + ms(50), scan_f1);
-    t = start + ms(100);
+    t = record(file, rate) + ms(50);
   }
-  run_then_quit(t);
-  EXPECT_EQ(program.rate_code, 65535);
+  script_extended_key(t, scan_f1);  // plays block 0 from the left mark at 0
+  key_at(t + ms(100), 'x');
+  run_then_quit(t + ms(200));
+  EXPECT_EQ(message_box_text(), "Rate must be 0 to 255: nothing recorded");
+  EXPECT_EQ(program.rate_code, 200);
+  EXPECT_EQ(view.block, 1);
+  for (uint32_t k = 0; k < 128000; ++k) ASSERT_EQ(sample(k), uint8_t(k * 7)) << k;
   std::vector<uint8_t> kept = file_bytes(file);
   EXPECT_EQ(std::string(kept.begin(), kept.end()), "an older sound");
-  EXPECT_EQ(message_box_text(), "Rate must be 0 to 255: nothing recorded");
-  for (uint32_t k = 0; k < 256000; k += 997) ASSERT_EQ(sample(k), silence);
-  EXPECT_TRUE(dac_writes().empty());  // the later play is refused
+  const std::vector<DacWrite>& writes = dac_writes();
+  ASSERT_GT(writes.size(), 100u);
+  EXPECT_EQ(writes[1].value, sample(1));
+  uint64_t mean_period = (writes.back().at_ticks - writes.front().at_ticks) / (writes.size() - 1);
+  EXPECT_NEAR(double(mean_period), double(57 * ticks_per_timer_clock), 57 * ticks_per_timer_clock * 0.01);
 }
 
 TEST_F(RecordCommand, NameThatCannotBeCreatedStillRecordsAndSaysSoAtTheEnd) {
@@ -204,16 +238,50 @@ TEST_F(RecordCommand, RecordThenLoadGivesTheSameSamplesAndRate) {
   EXPECT_EQ(sample(uint32_t(bytes.size()) - 16), silence);
 }
 
-// A break stops the recording like a key; the file is written and closed before the program
-// ends with the break's status.
-TEST_F(RecordCommand, BreakDuringRecordingStillSavesTheFile) {
-  std::string file = path("break.snd");
+// A break stops the recording like a key; the file is written whole and takes the old one's
+// place before the program ends with the break's status. A break at the Enter prompt, before
+// anything is recorded, leaves the old file as it was and no temporary file.
+TEST_F(RecordCommand, BreakSavesTheTakeOrLeavesTheOldFile) {
+  struct Case {
+    uint64_t break_after_start;  // 0: at the Enter prompt
+    bool saved;
+  } cases[] = {{ms(300), true}, {0, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.saved);
+    script_start();
+    script_input_tone(500, 0x80, 90);
+    std::string file = path("break.snd");
+    std::ofstream(file) << "an older sound";
+    script_extended_key(ms(1), uint8_t(scan_f1 + 2));
+    uint64_t at = script_typing(ms(2), (file + "\r132\r").c_str());
+    if (c.break_after_start) at = script_typing(at, "\r") + c.break_after_start;
+    script_break(at + ms(10));
+    EXPECT_EXIT(run_sampler(), ::testing::ExitedWithCode(130), "");
+    std::vector<uint8_t> bytes = file_bytes(file);
+    EXPECT_EQ(folder_entries(), 1u);
+    if (!c.saved) {
+      EXPECT_EQ(std::string(bytes.begin(), bytes.end()), "an older sound");
+      continue;
+    }
+    ASSERT_GT(bytes.size(), 2000u);
+    EXPECT_EQ(bytes.size() % 16, 0u);
+    const uint8_t header[16] = {0xFF, 0x55, 0xFF, 0xAA, 0xFF, 0x55, 0xFF, 0xAA, 8, 132, 0, 0, 0, 0, 0, 0};
+    EXPECT_TRUE(std::equal(header, header + 16, bytes.begin()));
+  }
+}
+
+// Under a file-size limit, with SIGXFSZ ignored as the desktop host ignores it, the write that
+// reaches the limit fails as on a full disk: the message says so, the old file stays, and the
+// command loop goes on to quit normally.
+TEST_F(RecordCommand, FileSizeLimitIsAFullDisk) {
+  std::string file = path("limited.snd");
+  std::ofstream(file) << "an older sound";
   uint64_t start = record(file, "132");
-  script_break(start + ms(300));
-  EXPECT_EXIT(run_sampler(), ::testing::ExitedWithCode(130), "");
+  script_key(start + ms(40000), scan_esc, 27);
+  EXPECT_EXIT(run_with_file_size_limit(100 * 1024), ::testing::ExitedWithCode(25), "Error writing to .*limited.snd");
   std::vector<uint8_t> bytes = file_bytes(file);
-  ASSERT_GT(bytes.size(), 2000u);
-  EXPECT_EQ(bytes[9], 132);
+  EXPECT_EQ(std::string(bytes.begin(), bytes.end()), "an older sound");
+  EXPECT_EQ(folder_entries(), 1u);
 }
 
 }  // namespace

@@ -15,6 +15,24 @@ TEST(ParseInt, ReadsDecimalNumbersAsSixteenBits) {
   for (const Case& c : cases) EXPECT_EQ(parse_int(c.text), c.value) << '"' << c.text << '"';
 }
 
+// The number as typed, not its 16-bit value, decides: 65536 reads as 0 but is not within 0..255.
+TEST(ParseIntWithin, JudgesTheNumberAsTyped) {
+  struct Case {
+    const char* text;
+    bool within;
+  } cases[] = {
+      {"0", true},           {"255", true},
+      {"  +255", true},      {"", true},
+      {"abc", true},         {"-0", true},
+      {"256", false},        {"-1", false},
+      {"65536", false},      {"65537", false},
+      {"-65535", false},     {"300x", false},
+      {"4294967296", false}, {"99999999999999999999", false},
+      {"132", true},
+  };
+  for (const Case& c : cases) EXPECT_EQ(parse_int_within(c.text, 255), c.within) << '"' << c.text << '"';
+}
+
 TEST(FormatText, FillsTheStatusLineTemplate) {
   char line[80];
   format_text(line, sizeof line, "Left: %7lu     Right: %7lu     Block: %d    Section: %3d",

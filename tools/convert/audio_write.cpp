@@ -1,15 +1,18 @@
 #include "tools/convert/audio_write.h"
 
-#include <sndfile.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
-
-#include "tools/convert/output_file.h"
+#include <vector>
 
 namespace {
 
 constexpr int flac_max_rate_hz = 65535;
+constexpr size_t wav_header_bytes = 44;
+// A streaming writer cannot come back to the header: a length it does not know is the largest
+// one, which readers take as "up to the end of the data".
+constexpr uint32_t wav_unknown_size = 0xFFFFFFFF;
 
 std::string lower_extension(const std::string& path) {
   size_t dot = path.rfind('.');
@@ -21,33 +24,38 @@ std::string lower_extension(const std::string& path) {
   return extension;
 }
 
-// Sample byte b as the 16-bit value libsndfile narrows back to exactly b (WAV) or b - 128 (FLAC).
-std::vector<short> widened(const std::vector<uint8_t>& samples) {
-  std::vector<short> wide(samples.size());
-  for (size_t i = 0; i < samples.size(); ++i) wide[i] = short((int(samples[i]) - 128) * 256);
-  return wide;
+void put_le(uint8_t* at, uint32_t value, int bytes) {
+  for (int i = 0; i < bytes; ++i) at[i] = uint8_t(value >> (8 * i));
 }
 
-Status write_through_libsndfile(OutputFile& output, AudioKind kind, int rate_hz, const std::vector<uint8_t>& samples) {
-  SF_INFO info{};
-  info.samplerate = rate_hz;
-  info.channels = 1;
-  info.format = kind == AudioKind::wav ? (SF_FORMAT_WAV | SF_FORMAT_PCM_U8) : (SF_FORMAT_FLAC | SF_FORMAT_PCM_S8);
-  SNDFILE* file = sf_open_fd(output.fd, SFM_WRITE, &info, SF_FALSE);
-  if (!file) return failure(output.path + ": cannot write: " + sf_strerror(nullptr));
-  std::vector<short> wide = widened(samples);
-  sf_count_t written = sf_write_short(file, wide.data(), sf_count_t(wide.size()));
-  std::string error = written == sf_count_t(wide.size()) ? "" : sf_strerror(file);
-  if (sf_close(file) != 0 && error.empty()) error = "could not finish the file";
-  if (!error.empty()) return failure(output.path + ": cannot write: " + error);
-  return success();
+// The canonical 44-byte header of unsigned 8-bit mono PCM.
+void make_wav_header(int rate_hz, int64_t samples, uint8_t (&header)[wav_header_bytes]) {
+  const bool known = samples >= 0;
+  const uint32_t data_bytes = known ? uint32_t(samples) : wav_unknown_size;
+  const uint32_t riff_bytes = known ? uint32_t(36 + samples + samples % 2) : wav_unknown_size;
+  std::copy_n("RIFF", 4, header);
+  put_le(header + 4, riff_bytes, 4);
+  std::copy_n("WAVEfmt ", 8, header + 8);
+  put_le(header + 16, 16, 4);  // format chunk size
+  put_le(header + 20, 1, 2);   // PCM
+  put_le(header + 22, 1, 2);   // one channel
+  put_le(header + 24, uint32_t(rate_hz), 4);
+  put_le(header + 28, uint32_t(rate_hz), 4);  // bytes per second
+  put_le(header + 32, 1, 2);                  // bytes per frame
+  put_le(header + 34, 8, 2);                  // bits per sample
+  std::copy_n("data", 4, header + 36);
+  put_le(header + 40, data_bytes, 4);
+}
+
+Status write_failure(const AudioOutput& audio, const std::string& reason) {
+  return failure(audio.output->path + ": cannot write: " + reason);
 }
 
 }  // namespace
 
 Status audio_kind_for(const std::string& path, AudioKind& kind) {
   std::string extension = lower_extension(path);
-  if (extension == "wav") {
+  if (path == "-" || extension == "wav") {
     kind = AudioKind::wav;
   } else if (extension == "flac") {
     kind = AudioKind::flac;
@@ -57,19 +65,67 @@ Status audio_kind_for(const std::string& path, AudioKind& kind) {
   return success();
 }
 
-Status write_audio_file(const std::string& path, AudioKind kind, int rate_hz, const std::vector<uint8_t>& samples) {
+Status check_audio_rate(const std::string& path, AudioKind kind, int rate_hz) {
   // libsndfile writes streamable FLAC, which allows rates above 65535 Hz only in steps of 10 Hz;
   // no rate code above 238 has such a rate.
   if (kind == AudioKind::flac && rate_hz > flac_max_rate_hz && rate_hz % 10 != 0) {
     return failure(path + ": FLAC cannot hold " + std::to_string(rate_hz) + " Hz (rate codes above 238): write a .wav");
   }
-  OutputFile output;
-  Status status = begin_output(path, output);
-  if (!status.ok) return status;
-  status = write_through_libsndfile(output, kind, rate_hz, samples);
-  if (!status.ok) {
-    abandon_output(output);
-    return status;
+  return success();
+}
+
+Status begin_audio_output(OutputFile& output, AudioKind kind, int rate_hz, int64_t sample_count, AudioOutput& audio) {
+  audio = {&output, kind, rate_hz, sample_count, 0, nullptr};
+  if (kind == AudioKind::wav) {
+    uint8_t header[wav_header_bytes];
+    make_wav_header(rate_hz, sample_count, header);
+    return write_output(output, header, sizeof header);
   }
-  return finish_output(output);
+  // libsndfile completes a FLAC by going back to its first block; on a pipe that would leave
+  // the block at the end instead.
+  if (lseek(output.fd, 0, SEEK_CUR) < 0) return write_failure(audio, "FLAC needs a file it can rewrite: write a .wav");
+  SF_INFO info{};
+  info.samplerate = rate_hz;
+  info.channels = 1;
+  info.format = SF_FORMAT_FLAC | SF_FORMAT_PCM_S8;
+  audio.flac = sf_open_fd(output.fd, SFM_WRITE, &info, SF_FALSE);
+  if (!audio.flac) return write_failure(audio, sf_strerror(nullptr));
+  return success();
+}
+
+Status write_audio_samples(AudioOutput& audio, const uint8_t* samples, size_t count) {
+  if (audio.kind == AudioKind::wav && audio.written_samples + int64_t(count) > wav_max_samples) {
+    return write_failure(audio, "longer than a WAV holds (4 GiB)");
+  }
+  audio.written_samples += int64_t(count);
+  if (audio.kind == AudioKind::wav) return write_output(*audio.output, samples, count);
+  // Sample byte b as the 16-bit value libsndfile narrows back to exactly b - 128.
+  std::vector<short> wide(count);
+  for (size_t i = 0; i < count; ++i) wide[i] = short((int(samples[i]) - 128) * 256);
+  if (sf_write_short(audio.flac, wide.data(), sf_count_t(count)) != sf_count_t(count)) {
+    return write_failure(audio, sf_strerror(audio.flac));
+  }
+  return success();
+}
+
+Status end_audio_output(AudioOutput& audio) {
+  if (audio.kind == AudioKind::flac) {
+    int error = sf_close(audio.flac);
+    audio.flac = nullptr;
+    return error == 0 ? success() : write_failure(audio, "could not finish the file");
+  }
+  // A reader of a stream of unknown length takes every byte to the end as a sample.
+  const bool sizes_told = audio.declared_samples >= 0 || audio.output->replacing;
+  if (sizes_told && audio.written_samples % 2 != 0) {
+    const uint8_t pad = 0;
+    Status status = write_output(*audio.output, &pad, 1);
+    if (!status.ok) return status;
+  }
+  if (audio.declared_samples == audio.written_samples || !audio.output->replacing) return success();
+  uint8_t header[wav_header_bytes];
+  make_wav_header(audio.rate_hz, audio.written_samples, header);
+  if (pwrite(audio.output->fd, header, sizeof header, 0) != ssize_t(sizeof header)) {
+    return write_failure(audio, "could not finish the file");
+  }
+  return success();
 }

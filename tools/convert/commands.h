@@ -1,4 +1,5 @@
-// The converter's three commands. `rate_code` is 0 when the command line gave none.
+// The converter's three commands. `rate_code` is 0 when the command line gave none; a path "-"
+// is standard input or output; a summary of a conversion goes to standard error.
 #pragma once
 #include <string>
 
@@ -9,5 +10,6 @@
 Status to_sound_command(const std::string& in_path, const std::string& out_path, int rate_code);
 // A sound file, or raw samples with a rate code, to WAV or FLAC at the nominal rate.
 Status to_audio_command(const std::string& in_path, const std::string& out_path, int rate_code);
-// Header, rate code, nominal rate, samples and duration, on standard output.
+// Header, rate code, nominal rate, samples and duration, on standard output. A file is read only
+// as far as it takes to tell.
 Status info_command(const std::string& path, int rate_code);

@@ -1,13 +1,41 @@
 #include <cstdio>
+#include <vector>
 
 #include "sound/sound_header.h"
 #include "tools/convert/commands.h"
 #include "tools/convert/rate_code.h"
 #include "tools/convert/sound_read.h"
 
+namespace {
+
+// A stream tells its length only by being read: count its samples, but no further than one
+// past what a load reads, which is all there is to tell.
+Status count_stream_samples(SoundInput& sound, int64_t limit, int64_t& count) {
+  std::vector<uint8_t> block(65536);
+  count = 0;
+  while (count <= limit) {
+    size_t got = 0;
+    Status status = read_samples(sound, block.data(), block.size(), got);
+    if (!status.ok) return status;
+    count += int64_t(got);
+    if (got < block.size()) break;
+  }
+  return success();
+}
+
+}  // namespace
+
 Status info_command(const std::string& path, int rate_code) {
-  SoundFile sound;
-  Status status = read_sound_file(path, sound);
+  InputFile input;
+  Status status = open_input(path, input);
+  if (!status.ok) return status;
+  SoundInput sound;
+  status = open_sound_input(input, sound);
+  // A load reads 256000 bytes: the header and 255984 samples, or that many bytes of a raw file.
+  const int64_t load_limit = sound.has_header ? load_max_samples : load_max_samples + sound_header_bytes;
+  int64_t samples = sound.sample_count;
+  if (status.ok && samples < 0) status = count_stream_samples(sound, load_limit, samples);
+  close_input(input);
   if (!status.ok) return status;
   std::printf("file:      %s\n", path.c_str());
   if (sound.has_header) {
@@ -27,13 +55,18 @@ Status info_command(const std::string& path, int rate_code) {
   } else {
     std::printf("rate code: unknown (give --rate-code N)\n");
   }
-  // A load reads 256000 bytes: the header and 255984 samples, or that many bytes of a raw file.
-  const size_t load_limit = sound.has_header ? load_max_samples : load_max_samples + sound_header_bytes;
-  if (sound.samples.size() > load_limit) {
-    std::printf("samples:   %zu (a load reads only the first %zu)\n", sound.samples.size(), load_limit);
+  const bool counted_all = sound.sample_count >= 0 || samples <= load_limit;
+  if (!counted_all) {
+    std::printf("samples:   more than %lld (a load reads only the first %lld)\n", static_cast<long long>(load_limit),
+                static_cast<long long>(load_limit));
+  } else if (samples > load_limit) {
+    std::printf("samples:   %lld (a load reads only the first %lld)\n", static_cast<long long>(samples),
+                static_cast<long long>(load_limit));
   } else {
-    std::printf("samples:   %zu\n", sound.samples.size());
+    std::printf("samples:   %lld\n", static_cast<long long>(samples));
   }
-  if (rate_code != 0) std::printf("duration:  %.3f s\n", double(sound.samples.size()) / nominal_rate_hz(rate_code));
+  if (rate_code != 0 && counted_all) {
+    std::printf("duration:  %.3f s\n", double(samples) / nominal_rate_hz(rate_code));
+  }
   return success();
 }

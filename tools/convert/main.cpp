@@ -1,5 +1,8 @@
 // sampler8-convert: between sampler8's sound files and WAV, FLAC, Ogg and the other formats
 // audio editors use.
+#include <sndfile.h>
+#include <soxr.h>
+
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -16,7 +19,10 @@ constexpr int exit_usage = 2;
 const char usage_text[] =
     "usage: sampler8-convert to-sound IN OUT [--rate-code N]\n"
     "       sampler8-convert to-audio IN OUT.wav|OUT.flac [--rate-code N]\n"
-    "       sampler8-convert info FILE [--rate-code N]\n"
+    "       sampler8-convert info FILE... [--rate-code N]\n"
+    "       sampler8-convert --help | --version\n"
+    "\n"
+    "A file named - is standard input or output (a WAV); -- ends the options.\n"
     "\n"
     "to-sound  any audio file (WAV, FLAC, Ogg, AIFF, ...) to a sound file: mixed to mono,\n"
     "          resampled to the rate of rate code N (by default the code whose rate is\n"
@@ -24,10 +30,11 @@ const char usage_text[] =
     "to-audio  a sound file, or raw 8-bit samples with --rate-code, to an 8-bit mono WAV\n"
     "          or FLAC at the rate code's rate in whole Hz. The header's rate code is used\n"
     "          unless --rate-code N is given.\n"
-    "info      header, rate code, rate, samples and duration of a sound file.\n"
+    "info      header, rate code, rate, samples and duration of each sound file.\n"
     "\n"
     "Rate code N (1..255) plays one sample every 257 - N clocks of the 1193182 Hz timer:\n"
     "1 is 4661 Hz, 132 is 9545 Hz, 230 is 44192 Hz, 255 is 596591 Hz.\n"
+    "A summary of each conversion goes to standard error.\n"
     "Exit status: 0 done, 1 the conversion failed, 2 the command line is wrong.\n";
 
 int usage_error(const std::string& message) {
@@ -40,15 +47,33 @@ struct CommandLine {
   std::vector<std::string> operands;
   int rate_code = 0;
   bool help = false;
+  bool version = false;
 };
 
 // Empty on success, else what is wrong with the command line.
 std::string parse_command_line(int argc, char** argv, CommandLine& line) {
+  bool options_ended = false;
   for (int i = 1; i < argc; ++i) {
     std::string argument = argv[i];
     std::string rate_text;
+    if (options_ended || argument == "-" || argument.empty() || argument[0] != '-') {
+      if (line.command.empty()) {
+        line.command = argument;
+      } else {
+        line.operands.push_back(argument);
+      }
+      continue;
+    }
+    if (argument == "--") {
+      options_ended = true;
+      continue;
+    }
     if (argument == "--help" || argument == "-h") {
       line.help = true;
+      continue;
+    }
+    if (argument == "--version") {
+      line.version = true;
       continue;
     }
     if (argument == "--rate-code") {
@@ -56,20 +81,36 @@ std::string parse_command_line(int argc, char** argv, CommandLine& line) {
       rate_text = argv[++i];
     } else if (argument.rfind("--rate-code=", 0) == 0) {
       rate_text = argument.substr(std::strlen("--rate-code="));
-    } else if (argument.size() > 1 && argument[0] == '-') {
-      return "unknown option '" + argument + "'";
-    } else if (line.command.empty()) {
-      line.command = argument;
-      continue;
     } else {
-      line.operands.push_back(argument);
-      continue;
+      return "unknown option '" + argument + "'";
     }
     if (!parse_rate_code(rate_text, line.rate_code)) {
       return "rate code must be a whole number from 1 to 255, not '" + rate_text + "'";
     }
   }
   return "";
+}
+
+int failed(const Status& status) {
+  std::fprintf(stderr, "sampler8-convert: %s\n", status.message.c_str());
+  return exit_failed;
+}
+
+// As soxi does: every file in turn, a blank line between them, and a failure does not stop the
+// rest.
+int info_of_each(const std::vector<std::string>& paths, int rate_code) {
+  int exit_status = 0;
+  for (size_t i = 0; i < paths.size(); ++i) {
+    if (i > 0) std::fputs("\n", stdout);
+    std::fflush(stdout);
+    Status status = info_command(paths[i], rate_code);
+    if (!status.ok) exit_status = failed(status);
+  }
+  return exit_status;
+}
+
+void print_version() {
+  std::printf("sampler8-convert %s (%s, %s)\n", SAMPLER8_VERSION, sf_version_string(), soxr_version());
 }
 
 }  // namespace
@@ -81,26 +122,22 @@ int main(int argc, char** argv) {
     std::fputs(usage_text, stdout);
     return 0;
   }
+  if (line.version) {
+    print_version();
+    return 0;
+  }
   if (!problem.empty()) return usage_error(problem);
   if (line.command.empty()) return usage_error("no command given");
   if (line.command != "to-sound" && line.command != "to-audio" && line.command != "info") {
     return usage_error("unknown command '" + line.command + "'");
   }
-  size_t wanted_operands = line.command == "info" ? 1 : 2;
-  if (line.operands.size() != wanted_operands) {
-    return usage_error(line.command + " takes " + (wanted_operands == 1 ? "one file" : "an input and an output file"));
+  const bool info = line.command == "info";
+  if (info ? line.operands.empty() : line.operands.size() != 2) {
+    return usage_error(line.command + " takes " + (info ? "one file or more" : "an input and an output file"));
   }
-  Status status;
-  if (line.command == "to-sound") {
-    status = to_sound_command(line.operands[0], line.operands[1], line.rate_code);
-  } else if (line.command == "to-audio") {
-    status = to_audio_command(line.operands[0], line.operands[1], line.rate_code);
-  } else {
-    status = info_command(line.operands[0], line.rate_code);
-  }
-  if (!status.ok) {
-    std::fprintf(stderr, "sampler8-convert: %s\n", status.message.c_str());
-    return exit_failed;
-  }
+  if (info) return info_of_each(line.operands, line.rate_code);
+  Status status = line.command == "to-sound" ? to_sound_command(line.operands[0], line.operands[1], line.rate_code)
+                                             : to_audio_command(line.operands[0], line.operands[1], line.rate_code);
+  if (!status.ok) return failed(status);
   return 0;
 }

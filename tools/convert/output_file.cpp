@@ -1,12 +1,9 @@
 #include "tools/convert/output_file.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdio>
-#include <cstdlib>
 #include <cstring>
 
 namespace {
@@ -15,62 +12,53 @@ Status output_failure(const OutputFile& output, int error) {
   return failure(output.path + ": cannot write: " + std::strerror(error));
 }
 
-// The permissions a plainly created file would get; mkstemp makes it private to the user.
-mode_t created_file_mode() {
-  mode_t mask = umask(0);
-  umask(mask);
-  return 0666 & ~mask;
+// A character device such as /dev/null is a stream, not stored data: reading and writing it at
+// once loses nothing.
+bool is_the_input(const struct stat& file_status, const InputFile& input) {
+  return file_status.st_dev == input.device && file_status.st_ino == input.inode && !S_ISCHR(file_status.st_mode);
 }
 
 }  // namespace
 
-Status begin_output(const std::string& path, OutputFile& output) {
+Status begin_output(const std::string& path, const InputFile& input, OutputFile& output) {
   output.path = path;
-  size_t slash = path.rfind('/');
-  std::string directory = slash == std::string::npos ? "" : path.substr(0, slash + 1);
-  std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
-  if (name.empty()) return output_failure(output, EISDIR);
-  std::string temp_path = directory + "." + name + ".XXXXXX";
-  int fd = mkstemp(temp_path.data());
-  if (fd < 0) return output_failure(output, errno);
-  output.temp_path = temp_path;
-  output.fd = fd;
-  if (fchmod(fd, created_file_mode()) != 0) {
-    int error = errno;
-    abandon_output(output);
-    return output_failure(output, error);
+  struct stat file_status {};
+  const bool exists = path == "-" ? fstat(STDOUT_FILENO, &file_status) == 0 : stat(path.c_str(), &file_status) == 0;
+  if (exists && is_the_input(file_status, input)) {
+    return failure(path + ": is the input " + input.path + ": name another output");
   }
+  if (path == "-") {
+    output.fd = STDOUT_FILENO;
+    return success();
+  }
+  int error = replacement_begin(path.c_str(), NonRegularTarget::write_in_place, output.replacement);
+  if (error != 0) return output_failure(output, error);
+  output.fd = output.replacement.fd;
+  output.replacing = !output.replacement.in_place;
   return success();
 }
 
-Status write_output(OutputFile& output, const uint8_t* bytes, size_t count) {
+Status write_output(OutputFile& output, const void* bytes, size_t count) {
+  const char* next = static_cast<const char*>(bytes);
   while (count > 0) {
-    ssize_t written = write(output.fd, bytes, count);
+    ssize_t written = write(output.fd, next, count);
     if (written < 0 && errno == EINTR) continue;
     if (written <= 0) return output_failure(output, written < 0 ? errno : ENOSPC);
-    bytes += written;
+    next += written;
     count -= size_t(written);
   }
   return success();
 }
 
 Status finish_output(OutputFile& output) {
-  int error = 0;
-  if (fsync(output.fd) != 0) error = errno;
-  if (close(output.fd) != 0 && error == 0) error = errno;
+  if (output.path == "-") return success();
+  int error = replacement_commit(output.replacement);
   output.fd = -1;
-  if (error == 0 && std::rename(output.temp_path.c_str(), output.path.c_str()) != 0) error = errno;
-  if (error != 0) {
-    abandon_output(output);
-    return output_failure(output, error);
-  }
-  output.temp_path.clear();
+  if (error != 0) return output_failure(output, error);
   return success();
 }
 
 void abandon_output(OutputFile& output) {
-  if (output.fd >= 0) close(output.fd);
+  if (output.path != "-") replacement_abandon(output.replacement);
   output.fd = -1;
-  if (!output.temp_path.empty()) unlink(output.temp_path.c_str());
-  output.temp_path.clear();
 }

@@ -1,21 +1,24 @@
-// An output file that appears whole or not at all: the bytes go to a temporary file beside the
-// target, which is renamed over it once everything is written and flushed.
+// Where the converter writes: a file by name, replaced whole through platform/file_replace, or
+// standard output for "-". A device, a FIFO and standard output are written in place.
 #pragma once
 #include <cstddef>
-#include <cstdint>
 #include <string>
 
+#include "platform/file_replace.h"
+#include "tools/convert/input_file.h"
 #include "tools/convert/status.h"
 
 struct OutputFile {
-  std::string path;
-  std::string temp_path;
+  std::string path;  // as the user named it, "-" for standard output
   int fd = -1;
+  bool replacing = false;  // a regular file: `fd` is a new file that takes its place at the end
+  FileReplacement replacement{};
 };
 
-Status begin_output(const std::string& path, OutputFile& output);
-Status write_output(OutputFile& output, const uint8_t* bytes, size_t count);
-// Flushes, closes and renames; on failure the temporary file is removed and the target untouched.
+// Refuses, before anything is created, an output that is the input under any name.
+Status begin_output(const std::string& path, const InputFile& input, OutputFile& output);
+Status write_output(OutputFile& output, const void* bytes, size_t count);
+// Puts a replaced file in its place; on failure the target stays as it was.
 Status finish_output(OutputFile& output);
-// Removes the temporary file; for a conversion that failed after `begin_output`.
+// For a conversion that failed after `begin_output`: a replaced file stays as it was.
 void abandon_output(OutputFile& output);

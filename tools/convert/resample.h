@@ -1,12 +1,25 @@
-// Changing the sample rate of a mono signal with libsamplerate's best sinc converter.
+// Changing the sample rate of a mono signal block by block with libsoxr, the resampler sox uses,
+// at its 16-bit precision: aliases and images over 110 dB down, linear phase, flat to 0.913 of
+// the lower Nyquist rate. That is far beyond what 8-bit samples can show (about 50 dB), and
+// faster than the finer settings.
 #pragma once
-#include <vector>
+#include <soxr.h>
+
+#include <cstddef>
 
 #include "tools/convert/status.h"
 
-// False when libsamplerate cannot convert by this ratio (beyond 1/256..256).
+struct Resampler {
+  soxr_t soxr = nullptr;
+};
+
+// False for ratios (output rate / input rate) beyond 1/256..256: filters for those grow huge
+// and no rate code needs them from a real source.
 bool can_resample(double ratio);
-// `to` gets about from.size() x ratio samples, output rate / input rate = ratio.
-Status resample(const std::vector<float>& from, double ratio, std::vector<float>& to);
-// Input samples the converter needs beyond the last one it should turn into output.
-long resample_lookahead_samples(double ratio);
+Status resampler_begin(double input_rate_hz, double output_rate_hz, Resampler& resampler);
+// Takes `count` input samples, or the end of the input when `input` is null, and gives at most
+// `room` output samples; `produced` tells how many. Once the output is full, input not yet taken
+// is dropped: the caller stops there.
+Status resample_block(Resampler& resampler, const float* input, size_t count, float* output, size_t room,
+                      size_t& produced);
+void resampler_end(Resampler& resampler);

@@ -1,44 +1,38 @@
 #include "tools/convert/sound_read.h"
 
-#include <cerrno>
-#include <cstdio>
+#include <algorithm>
 #include <cstring>
+#include <string>
 
-#include "sound/sound_header.h"
-
-namespace {
-
-Status read_whole_file(const std::string& path, std::vector<uint8_t>& bytes) {
-  std::FILE* file = std::fopen(path.c_str(), "rb");
-  if (!file) return failure(path + ": cannot open: " + std::strerror(errno));
-  uint8_t chunk[65536];
-  size_t count = 0;
-  while ((count = std::fread(chunk, 1, sizeof chunk, file)) > 0) bytes.insert(bytes.end(), chunk, chunk + count);
-  int read_error = std::ferror(file) ? errno : 0;
-  std::fclose(file);
-  if (read_error != 0) return failure(path + ": cannot read: " + std::strerror(read_error));
-  return success();
-}
-
-}  // namespace
-
-Status read_sound_file(const std::string& path, SoundFile& sound) {
-  std::vector<uint8_t> bytes;
-  Status status = read_whole_file(path, bytes);
+Status open_sound_input(InputFile& input, SoundInput& sound) {
+  sound = {};
+  sound.input = &input;
+  Status status = read_input(input, sound.head, sizeof sound.head, sound.head_bytes);
   if (!status.ok) return status;
-  if (bytes.size() < sizeof sound_signature || !has_sound_signature(bytes.data())) {
-    sound = {false, 0, 0, std::move(bytes)};
+  sound.has_header = sound.head_bytes >= sizeof sound_signature && has_sound_signature(sound.head);
+  if (!sound.has_header) {
+    sound.head_samples_left = sound.head_bytes;
+    if (input.regular) sound.sample_count = input.size;
     return success();
   }
-  if (bytes.size() < sound_header_bytes) {
-    return failure(path + ": header cut short: " + std::to_string(bytes.size()) + " of " +
+  if (sound.head_bytes < sound_header_bytes) {
+    return failure(input.path + ": header cut short: " + std::to_string(sound.head_bytes) + " of " +
                    std::to_string(sound_header_bytes) + " bytes");
   }
   SoundHeader header;
-  std::memcpy(&header, bytes.data(), sizeof header);
-  sound.has_header = true;
+  std::memcpy(&header, sound.head, sizeof header);
   sound.format = header.format;
   sound.rate_code = header.rate;
-  sound.samples.assign(bytes.begin() + sound_header_bytes, bytes.end());
+  if (input.regular) sound.sample_count = input.size - off_t(sound_header_bytes);
   return success();
+}
+
+Status read_samples(SoundInput& sound, uint8_t* samples, size_t count, size_t& got) {
+  const size_t from_head = std::min(count, sound.head_samples_left);
+  std::memcpy(samples, sound.head + sound.head_bytes - sound.head_samples_left, from_head);
+  sound.head_samples_left -= from_head;
+  size_t rest = 0;
+  Status status = read_input(*sound.input, samples + from_head, count - from_head, rest);
+  got = from_head + rest;
+  return status;
 }

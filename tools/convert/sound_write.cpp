@@ -3,12 +3,13 @@
 #include "sound/sound_header.h"
 #include "tools/convert/output_file.h"
 
-Status write_sound_file(const std::string& path, int rate_code, const std::vector<uint8_t>& samples) {
+Status write_sound_file(const std::string& path, const InputFile& input, int rate_code,
+                        const std::vector<uint8_t>& samples) {
   OutputFile output;
-  Status status = begin_output(path, output);
+  Status status = begin_output(path, input, output);
   if (!status.ok) return status;
   const SoundHeader header = make_sound_header(uint8_t(rate_code));
-  status = write_output(output, reinterpret_cast<const uint8_t*>(&header), sizeof header);
+  status = write_output(output, &header, sizeof header);
   if (status.ok) status = write_output(output, samples.data(), samples.size());
   if (!status.ok) {
     abandon_output(output);

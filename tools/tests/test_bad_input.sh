@@ -13,7 +13,7 @@ fail() {
 }
 
 sox -D -n -r 9545 -c 1 -b 8 -e unsigned-integer good.wav synth 0.5 sine 440
-"$convert" to-sound good.wav good.snd >/dev/null
+"$convert" to-sound good.wav good.snd 2>/dev/null
 head -c 4000 /dev/urandom >noise.bin
 printf 'not a sound at all\n' >text.txt
 : >empty.wav
@@ -60,7 +60,7 @@ done <<'CASES'
 2|unknown command 'convert'|convert good.wav out.snd
 2|unknown option '--rate'|to-sound good.wav out.snd --rate 132
 2|to-sound takes an input and an output file|to-sound good.wav
-2|info takes one file|info good.snd other.snd
+2|info takes one file or more|info
 2|no command given|
 CASES
 
@@ -78,7 +78,7 @@ grep -qF "kept.snd: cannot write: File too large" err.txt || fail "write beyond 
 
 [ "$(cat kept.snd)" = "old contents" ] || fail "a failed conversion changed the existing kept.snd"
 for unwanted in out.snd out.wav out.flac out.mp3; do [ ! -e "$unwanted" ] || fail "$unwanted was written"; done
-leftovers=$(find . -name '.*.??????')
+leftovers=$(find . -name '.*.part')
 [ -z "$leftovers" ] || fail "temporary files left behind: $leftovers"
 
 "$convert" --help >help.txt || fail "--help: exit $?"

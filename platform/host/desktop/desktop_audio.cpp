@@ -176,7 +176,7 @@ void desktop_audio_open(bool smooth) {
   out.smooth = smooth;
   output_filter_reset(out.filter);
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-    std::fprintf(stderr, "sampler8: no sound: %s\n", SDL_GetError());
+    std::fprintf(stderr, "sampler8: no sound output: %s\n", SDL_GetError());
     return;
   }
   start_output();

@@ -13,11 +13,12 @@ namespace {
 
 constexpr uint16_t capture_period_frames = 480;
 // A recording reads the input thousands of times a second; this long without a read, the
-// microphone is let go until the next one.
+// capture device is closed (its thread and descriptor with it, and the desktop's "microphone in
+// use" off) until the next read opens it again.
 constexpr uint64_t idle_reads_ticks = 250 * ticks_per_ms;
 
 struct AudioIn {
-  enum State { unopened, unavailable, running, paused } state;
+  enum State { unopened, unavailable, running } state;
   SDL_AudioDeviceID device;
   uint64_t last_read_ticks;
   CaptureSampler sampler;
@@ -25,7 +26,10 @@ struct AudioIn {
 } in;
 
 bool open_capture() {
-  if (!SDL_WasInit(SDL_INIT_AUDIO)) return false;
+  if (!SDL_WasInit(SDL_INIT_AUDIO)) {
+    std::fprintf(stderr, "sampler8: no sound input: no sound driver started\n");
+    return false;
+  }
   SDL_AudioSpec wanted{}, got{};
   wanted.freq = sound_rate_hz;
   wanted.format = AUDIO_S16SYS;
@@ -39,7 +43,7 @@ bool open_capture() {
   return true;
 }
 
-void resume(uint64_t at_ticks) {
+void start_reading(uint64_t at_ticks) {
   capture_sampler_reset(in.sampler);
   SDL_ClearQueuedAudio(in.device);
   SDL_PauseAudioDevice(in.device, 0);
@@ -58,10 +62,7 @@ int host_sampling_input(uint64_t at_ticks) {
         in.state = AudioIn::unavailable;
         return -1;
       }
-      resume(at_ticks);
-      break;
-    case AudioIn::paused:
-      resume(at_ticks);
+      start_reading(at_ticks);
       break;
     case AudioIn::running:
       break;
@@ -73,8 +74,7 @@ int host_sampling_input(uint64_t at_ticks) {
 void desktop_audio_in_slice(uint64_t now_ticks) {
   if (in.state != AudioIn::running) return;
   if (now_ticks - in.last_read_ticks > idle_reads_ticks) {
-    SDL_PauseAudioDevice(in.device, 1);
-    in.state = AudioIn::paused;
+    desktop_audio_in_close();
     return;
   }
   for (;;) {
@@ -87,6 +87,6 @@ void desktop_audio_in_slice(uint64_t now_ticks) {
 bool desktop_audio_in_at_rest() { return in.state != AudioIn::running; }
 
 void desktop_audio_in_close() {
-  if (in.state == AudioIn::running || in.state == AudioIn::paused) SDL_CloseAudioDevice(in.device);
+  if (in.state == AudioIn::running) SDL_CloseAudioDevice(in.device);
   in.state = AudioIn::unopened;
 }

@@ -1,5 +1,5 @@
 // The desktop's sampling input: the capture device, opened on the first read of the input and
-// paused while the reads stay away. Without a capture device the input reads as unconnected.
+// closed again once the reads stop. Without a capture device the input reads as unconnected.
 #pragma once
 #include <cstdint>
 

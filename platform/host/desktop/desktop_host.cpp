@@ -13,11 +13,13 @@
 #include <utility>
 
 #include "platform/dos_console.h"
+#include "platform/host/desktop/desktop_alsa_messages.h"
 #include "platform/host/desktop/desktop_audio.h"
 #include "platform/host/desktop/desktop_file_argument.h"
 #include "platform/host/desktop/desktop_input.h"
 #include "platform/host/desktop/desktop_title.h"
 #include "platform/host/desktop/desktop_video.h"
+#include "platform/host/desktop/desktop_x11_errors.h"
 #include "platform/host/host.h"
 #include "platform/mouse_driver.h"
 #include "platform/pc/interrupt_mask.h"
@@ -40,7 +42,7 @@ constexpr uint64_t busy_lead_ns = 1'000'000;
 constexpr uint64_t sound_lead_low_ns = 12'000'000;
 constexpr uint64_t sound_lead_high_ns = 28'000'000;
 // A slice of nothing but input polls with no sound to move is the program waiting for a command:
-// the host blocks until a window event, at most this long (so that a SIGINT is taken within it),
+// the host blocks until a window event, at most this long (so that a break signal is taken within it),
 // and the clock then moves on by the wall time that passed.
 constexpr uint32_t wait_limit_ms = 50;
 // Window events are taken at every wake-up and at least this often, so input waits no longer.
@@ -56,9 +58,15 @@ struct DesktopHost {
   bool open_fullscreen;  // asked for on the command line, done once the window is open
 } host;
 
-volatile std::sig_atomic_t interrupt_received;
+// SIGINT, SIGTERM and SIGHUP are the console's break: a recording under way is saved first. The
+// program then ends with 128 + the signal's number, the status a shell shows for a program that
+// signal ended, so a caller tells an interrupt from a termination as before the signal was caught.
+constexpr int break_signals[] = {SIGINT, SIGTERM, SIGHUP};
+constexpr int signal_exit_base = 128;
 
-void on_interrupt(int) { interrupt_received = 1; }
+volatile std::sig_atomic_t break_signal_received;  // the signal's number; 0 when none came
+
+void on_break_signal(int number) { break_signal_received = number; }
 
 uint64_t monotonic_ns() {
   timespec now;
@@ -124,6 +132,23 @@ uint16_t terminal_rows() {
   return rows_without_terminal;
 }
 
+// Says what failed when SDL found no display to use: the display named could not be opened,
+// or none is named.
+void explain_missing_display() {
+  const char* x11 = SDL_getenv("DISPLAY");
+  const char* wayland = SDL_getenv("WAYLAND_DISPLAY");
+  bool x11_named = x11 && x11[0], wayland_named = wayland && wayland[0];
+  if (x11_named && wayland_named) {
+    SDL_SetError("cannot open the display %s named by DISPLAY, nor %s named by WAYLAND_DISPLAY", x11, wayland);
+  } else if (x11_named) {
+    SDL_SetError("cannot open the display %s named by DISPLAY", x11);
+  } else if (wayland_named) {
+    SDL_SetError("cannot open the display %s named by WAYLAND_DISPLAY", wayland);
+  } else {
+    SDL_SetError("no display (neither DISPLAY nor WAYLAND_DISPLAY names one)");
+  }
+}
+
 [[noreturn]] void no_display() {
   std::fprintf(stderr, "sampler8: cannot open a window: %s\n", SDL_GetError());
   host_shutdown();
@@ -140,9 +165,14 @@ void desktop_host_start(const DesktopHostOptions& options) {
   // subsystem is up, and would turn SIGINT into a quit event.
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   struct sigaction action {};
-  action.sa_handler = on_interrupt;
+  action.sa_handler = on_break_signal;
   sigemptyset(&action.sa_mask);
-  sigaction(SIGINT, &action, nullptr);
+  for (int number : break_signals) sigaction(number, &action, nullptr);
+  // A write past the file-size limit then fails with EFBIG, as on a full disk, instead of
+  // killing the program.
+  action.sa_handler = SIG_IGN;
+  sigaction(SIGXFSZ, &action, nullptr);
+  desktop_alsa_messages_off();
   desktop_audio_open(options.smooth_output);
   host.audio_open = true;
   restart_clock();
@@ -150,12 +180,15 @@ void desktop_host_start(const DesktopHostOptions& options) {
 
 bool host_open_screen() {
   if (!SDL_WasInit(SDL_INIT_VIDEO)) {
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) no_display();
+    bool driver_chosen = SDL_getenv("SDL_VIDEODRIVER");
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+      if (!driver_chosen) explain_missing_display();
+      no_display();
+    }
     // Without a display SDL falls back to drivers that show nothing; only take one if asked to.
     const char* driver = SDL_GetCurrentVideoDriver();
-    if ((std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0) &&
-        !SDL_getenv("SDL_VIDEODRIVER")) {
-      SDL_SetError("no display (neither DISPLAY nor WAYLAND_DISPLAY names one)");
+    if ((std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0) && !driver_chosen) {
+      explain_missing_display();
       no_display();
     }
     // On X11 the window's own shared-memory image is the cheap path; SDL would otherwise draw
@@ -171,27 +204,28 @@ bool host_open_screen() {
 }
 
 uint16_t host_close_screen() {
-  desktop_video_close();
+  if (!desktop_x11_display_failed()) desktop_video_close();
   return terminal_rows();
 }
 
 void host_slice(uint64_t now_ticks) {
   bool sound_driver_running = interrupt_mask_read() & timer_interrupt_bit;
+  bool window_usable = desktop_video_is_open() && !desktop_x11_display_failed();
   Pace pace;
   if (sound_driver_running) {
     pace = keep_pace(now_ticks, sound_lead_low_ns, sound_lead_high_ns);
   } else if (desktop_video_frame_pending()) {
     pace = keep_pace(now_ticks, 0, busy_lead_ns);
-  } else if (machine.only_waiting && desktop_video_is_open() && desktop_audio_at_rest()) {
+  } else if (machine.only_waiting && window_usable && desktop_audio_at_rest()) {
     pace = wait_for_event(now_ticks);
   } else {
     pace = keep_pace(now_ticks, 0, idle_lead_ns);
   }
-  if (interrupt_received) {
-    interrupt_received = 0;
-    console_break();
+  if (int number = break_signal_received) {
+    break_signal_received = 0;
+    console_break(signal_exit_base + number);
   }
-  if (desktop_video_is_open() && (pace.slept || pace.wall_ns - host.last_input_ns >= input_interval_ns)) {
+  if (window_usable && (pace.slept || pace.wall_ns - host.last_input_ns >= input_interval_ns)) {
     host.last_input_ns = pace.wall_ns;
     desktop_input_pump();
     desktop_video_show_pointer(mouse_driver_pointer().visible);
@@ -199,14 +233,16 @@ void host_slice(uint64_t now_ticks) {
   desktop_file_argument_type();
   desktop_title_slice(sound_driver_running);
   desktop_audio_slice(machine.now_ticks, int64_t(wall_due_ns(machine.now_ticks) - pace.wall_ns));
-  desktop_video_present_if_due(pace.wall_ns);
+  if (window_usable) desktop_video_present_if_due(pace.wall_ns);
 }
 
 void host_shutdown() {
-  desktop_video_close();
+  // A failed display cannot take the window's closing: the process's end releases both.
+  bool display_usable = !desktop_x11_display_failed();
+  if (display_usable) desktop_video_close();
   if (host.audio_open) {
     desktop_audio_close();
     host.audio_open = false;
   }
-  SDL_Quit();
+  if (display_usable) SDL_Quit();
 }

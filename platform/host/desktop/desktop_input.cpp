@@ -42,10 +42,20 @@ struct DesktopInput {
   uint16_t buttons;  // the driver's word: bit 0 left, bit 1 right, bit 2 middle
 } input;
 
-bool push_extended(const ExtendedKey* keys, size_t count, SDL_Keycode key) {
+KeyShift shift_of(uint16_t mod) {
+  if (mod & KMOD_ALT) return KeyShift::alt;
+  if (mod & KMOD_CTRL) return KeyShift::ctrl;
+  if (mod & KMOD_SHIFT) return KeyShift::shift;
+  return KeyShift::none;
+}
+
+// An extended key goes in with the code the BIOS gives it under the shift keys held, so that
+// Shift-F3 is not F3; a combination the BIOS stores nothing for is taken and dropped.
+bool push_extended(const ExtendedKey* keys, size_t count, SDL_Keycode key, uint16_t mod) {
   for (size_t i = 0; i < count; ++i) {
     if (keys[i].key == key) {
-      keyboard_buffer_push(keys[i].scan_code, 0);
+      uint8_t scan_code = scan_code_with_shift(keys[i].scan_code, shift_of(mod));
+      if (scan_code != 0) keyboard_buffer_push(scan_code, 0);
       return true;
     }
   }
@@ -83,8 +93,8 @@ void key_down(const SDL_KeyboardEvent& event) {
     default:
       break;
   }
-  if (push_extended(extended_keys, std::size(extended_keys), key)) return;
-  if (!(mod & KMOD_NUM) && push_extended(keypad_keys, std::size(keypad_keys), key)) return;
+  if (push_extended(extended_keys, std::size(extended_keys), key, mod)) return;
+  if (!(mod & KMOD_NUM) && push_extended(keypad_keys, std::size(keypad_keys), key, mod)) return;
   // Ctrl with a letter is its control character; AltGr (seen as Alt or Mode) types text instead.
   if (ctrl && !alt && !(mod & KMOD_MODE) && key >= SDLK_a && key <= SDLK_z) {
     if (key == SDLK_c) {

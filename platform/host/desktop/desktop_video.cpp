@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "platform/graphics.h"
+#include "platform/host/desktop/desktop_x11_errors.h"
 
 namespace {
 
@@ -119,6 +120,7 @@ bool desktop_video_open() {
   video.window = SDL_CreateWindow("sampler8", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, screen_width * factor,
                                   screen_height * factor, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
   if (!video.window) return false;
+  desktop_x11_errors_watch(video.window);
   SDL_SetWindowMinimumSize(video.window, screen_width, screen_height);
   SDL_DisplayMode mode;
   video.frame_ns = default_frame_ns;

@@ -1,0 +1,105 @@
+#!/usr/bin/env bash
+# However a recording over an existing file ends, the file is either the old one byte for byte or
+# the complete new take: SIGTERM and SIGHUP mid-recording save the take and end with 128 + the
+# signal's number; the window destroyed from outside, or the X server gone, save it and end with 1
+# and a message; the close button at the Enter prompt leaves the old file; SIGKILL mid-recording
+# leaves the old file and only a hidden temporary one beside it.
+source "$(dirname "$0")/audio_lib.sh"
+
+# 30 s of a constant input an eighth of full scale, 16-bit mono at 48 kHz: once capture runs, each
+# sample reads one level above the silence 0x80 (0xA0, less what the calibration took off).
+python3 -c "import sys; sys.stdout.buffer.write((8192).to_bytes(2, 'little', signed=True) * 1440000)" >"$work/input.raw"
+old_sound="an older sound, kept until a new one is complete"
+
+# F3 over keep.snd at rate code 132, up to the Enter prompt.
+to_enter_prompt() {
+  printf %s "$old_sound" >"$work/keep.snd"
+  launch SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$work/out.raw" SDL_DISKAUDIOFILEIN="$work/input.raw"
+  keys F3
+  sleep 0.3
+  typed keep.snd
+  keys Return
+  sleep 0.3
+  typed 132
+  keys Return
+  sleep 0.3
+}
+
+# Recording for 2 s.
+mid_recording() {
+  to_enter_prompt
+  keys Return
+  sleep 2
+}
+
+expect_old_file() {
+  [ "$(cat "$work/keep.snd")" = "$old_sound" ] || fail "$1: keep.snd is no longer the old file"
+}
+
+# The header of rate code 132, whole paragraphs, more than 1.5 s of samples: perhaps a short start
+# before capture delivers, then the input's one level to the last sample recorded; what follows it
+# in its paragraph is the silence the buffer was cleared to.
+expect_complete_take() {
+  python3 - "$work/keep.snd" "$1" <<'PY' || fail "$1: keep.snd is not the complete take"
+import sys
+data, case = open(sys.argv[1], "rb").read(), sys.argv[2]
+def bad(why):
+    sys.exit(f"{case}: {why}")
+if data[:16] != bytes([0xFF, 0x55, 0xFF, 0xAA] * 2 + [8, 132, 0, 0, 0, 0, 0, 0]): bad(f"header {data[:16].hex()}")
+if len(data) % 16: bad(f"{len(data)} bytes, not whole paragraphs")
+samples = data[16:]
+if len(samples) < 1.5 * 9545: bad(f"only {len(samples)} samples")
+level = max(set(samples), key=samples.count)
+if level == 0x80: bad("the take is silence")
+first = samples.index(level)
+last = len(samples) - 1 - samples[::-1].index(level)
+if first > 2000: bad(f"capture delivered only from sample {first}")
+if any(v != level for v in samples[first:last + 1]): bad(f"a sample inside the take is not {level:#x}")
+if any(v != 0x80 for v in samples[last + 1:]) or len(samples) - 1 - last > 15: bad("the take's end is not silence")
+print(f"{case}: {len(samples)} samples")
+PY
+}
+
+expect_only() {
+  local names
+  names=$(cd "$work" && ls -A | grep -v -e '^input.raw$' -e '^out.raw$' -e '^stdout$' -e '^stderr$' -e '^display$' \
+    -e '^xvfb.log$' | tr '\n' ' ')
+  [ "$names" = "$2" ] || fail "$1: the folder holds $names"
+}
+
+start_x
+cd "$work"
+for signal in TERM HUP; do
+  mid_recording
+  kill -"$signal" "$program_pid"
+  expect_exit $((128 + $(kill -l "$signal")))
+  expect_complete_take "SIG$signal"
+  expect_only "SIG$signal" "keep.snd "
+done
+
+to_enter_prompt
+"$build_dir/tests/e2e_x11_probe" close "$window"
+expect_exit 130
+expect_old_file "close at the Enter prompt"
+expect_only "close at the Enter prompt" "keep.snd "
+
+mid_recording
+kill -KILL "$program_pid"
+expect_exit 137
+expect_old_file SIGKILL
+leftover=$(ls -A | grep '^\.sampler8-.*\.part$' || true)
+[ "$(wc -w <<<"$leftover")" = 1 ] || fail "SIGKILL: the temporary files left are '$leftover'"
+expect_only SIGKILL "$leftover keep.snd "
+rm -f "$work"/.sampler8-*.part
+
+mid_recording
+xdotool windowclose "$window"
+expect_exit 1
+expect_complete_take "window destroyed"
+grep "the window failed" "$work/stderr" || fail "window destroyed: stderr says $(cat "$work/stderr")"
+
+mid_recording
+kill "$xvfb_pid"
+expect_exit 1
+expect_complete_take "X server gone"
+grep "lost the connection to the display" "$work/stderr" || fail "X server gone: stderr says $(cat "$work/stderr")"
