@@ -88,7 +88,7 @@ void print_usage(std::FILE* out) {
     char names[40];
     std::snprintf(names, sizeof names, "%s%s%s", option.short_name ? option.short_name : "",
                   option.short_name ? ", " : "    ", option.name);
-    std::fprintf(out, "  %-20s %s\n", names, option.description);
+    std::fprintf(out, "  %-26s %s\n", names, option.description);
   }
   std::fputs(
       "\nKeys: F1 play, F2 zoom, F3 record, F4 load, PgUp and PgDn page, Esc quit.\n"

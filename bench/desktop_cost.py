@@ -254,7 +254,11 @@ def tone_measure(sound):
     n = len(crossings)
     mean_k, mean_t = (n - 1) / 2, sum(crossings) / n
     slope = sum((k - mean_k) * (t - mean_t) for k, t in enumerate(crossings)) / sum((k - mean_k) ** 2 for k in range(n))
-    return loud[-1] - loud[0] + 1, 48000 / slope
+    gap = longest = 0  # a stretch near silence inside the sound: the queue ran dry, the host was late
+    for i in range(loud[0], loud[-1]):
+        gap = gap + 1 if abs(frames[i]) < 300 else 0
+        longest = max(longest, gap)
+    return loud[-1] - loud[0] + 1, 48000 / slope, longest / 48
 
 
 def fmt(values):
@@ -359,10 +363,10 @@ def main():
             print(f"F1 to the first sound      median {statistics.median(latency):.1f} ms, max {max(latency):.1f} ms "
                   f"(runs {' '.join(f'{v:.1f}' for v in latency)})   target median under 12 ms, every run under 20")
         print("  (play at 255: F1 every 0.25 s for 3 s, the redraws between plays included)")
-        (fast_frames, fast_hz), (plain_frames, plain_hz) = tone_measure(fast), tone_measure(plain)
-        print(f"a second at 132 through the file driver: bus shortcuts on {fast_frames} frames, {fast_hz:.5f} Hz; "
-              f"off {plain_frames} frames, {plain_hz:.5f} Hz   (the arithmetic: {9545 * 125 * 48000 / clock_hz:.1f} "
-              f"frames, 1000 Hz)")
+        (fast_frames, fast_hz, fast_gap), (plain_frames, plain_hz, plain_gap) = tone_measure(fast), tone_measure(plain)
+        print(f"a second at 132 through the file driver: bus shortcuts on {fast_frames} frames, {fast_hz:.5f} Hz, "
+              f"longest gap {fast_gap:.1f} ms; off {plain_frames} frames, {plain_hz:.5f} Hz, longest gap "
+              f"{plain_gap:.1f} ms   (the arithmetic: {9545 * 125 * 48000 / clock_hz:.1f} frames, 1000 Hz)")
         print(f"  1 kHz tone's loudest image at 132 below it: {images_below_tone_db(fast):.1f} dB as played, "
               f"{images_below_tone_db(smooth):.1f} dB smoothed   target at least 60 dB smoothed")
     finally:
