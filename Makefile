@@ -2,7 +2,7 @@
 BUILD ?= build
 JOBS ?= $(shell nproc)
 
-.PHONY: run test test-sanitized fuzz format-check bench package screenshots deps deps-run build clean
+.PHONY: run test test-sanitized fuzz format-check bench package screenshots deps deps-run deps-web build clean web web-run
 
 # Only what running needs: the programs, without the tests and their tools. A normal quit's
 # status is the terminal's row count, which scripts/run.sh does not take for a failure.
@@ -35,6 +35,15 @@ fuzz: deps
 format-check: deps
 	git ls-files '*.cpp' '*.h' | xargs clang-format --dry-run -Werror
 
+# The browser version: a folder of static files, and that folder served on localhost.
+web: deps-web
+	scripts/build-web.sh $(BUILD)/web $(JOBS)
+	@echo "The page is in $(BUILD)/web/site"
+
+WEB_PORT ?= 8008
+web-run: web
+	python3 web/serve.py $(BUILD)/web/site $(WEB_PORT)
+
 bench: build
 	bench/run-all.sh $(BUILD)
 
@@ -54,8 +63,12 @@ build: deps
 deps-run:
 	@scripts/install-deps.sh run
 
+deps-web:
+	@scripts/install-deps.sh run web
+
+# The tests build the browser version too.
 deps:
-	@scripts/install-deps.sh run test
+	@scripts/install-deps.sh run test web
 
 clean:
 	rm -rf $(BUILD) $(BUILD)-sanitized $(BUILD)-fuzz

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
-# Installs the Debian packages that sampler8 needs, when missing. The two lists are kept here and
+# Installs the Debian packages that sampler8 needs, when missing. The lists are kept here and
 # nowhere else: `run` for building and running the programs, `test` for what the tests, checks
-# and packaging add.
-#   usage: install-deps.sh run | test | run test
+# and packaging add, `web` for the browser version's build.
+#   usage: install-deps.sh LIST...   (run, test, web)
 set -euo pipefail
 run_packages=(
   build-essential cmake pkg-config
@@ -16,13 +16,17 @@ test_packages=(
   xvfb xdotool x11-utils evilwm  # the end-to-end tests' display and window manager
   imagemagick sox espeak-ng                 # screenshots compared, sound judged, a voice to record
   desktop-file-utils shared-mime-info libglib2.0-bin groff-base librsvg2-bin  # the install tree
+  chromium                                  # the browser that the browser version's test drives
 )
+# Debian's Emscripten, and the node and acorn that its JavaScript tools run on.
+web_packages=(emscripten nodejs node-acorn)
 packages=()
 for list in "$@"; do
   case $list in
     run) packages+=("${run_packages[@]}") ;;
     test) packages+=("${test_packages[@]}") ;;
-    *) echo "usage: $0 run | test | run test" >&2; exit 2 ;;
+    web) packages+=("${web_packages[@]}") ;;
+    *) echo "usage: $0 LIST... (run, test, web)" >&2; exit 2 ;;
   esac
 done
 missing=()

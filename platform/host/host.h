@@ -1,5 +1,6 @@
-// What the emulated PC needs of the world outside it. Two hosts implement these functions and
-// one is chosen at link time: the desktop host (SDL2) and the scripted host of the tests.
+// What the emulated PC needs of the world outside it. Three hosts implement these functions and
+// one is chosen at link time: the desktop host (SDL2), the web host (a browser page) and the
+// scripted host of the tests.
 #pragma once
 #include <cstdint>
 

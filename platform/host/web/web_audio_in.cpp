@@ -1,0 +1,77 @@
+// The web host's sampling input: the microphone, requested from the page on the first read of
+// the input and let go while the reads stay away. While the browser asks the user, and if the
+// user refuses after a recording has begun, the input reads as silence; later reads of a refused
+// or absent microphone read as unconnected, which the recorder's calibration centres.
+#include <algorithm>
+#include <cstdint>
+
+#include "platform/host/audio/capture_sampler.h"
+#include "platform/host/audio/output_clock.h"
+#include "platform/host/host.h"
+#include "platform/host/web/web_audio.h"
+#include "platform/host/web/web_page.h"
+#include "platform/pc/machine.h"
+
+namespace {
+
+// A recording reads the input thousands of times a second; this long without a read, the
+// microphone is let go until the next one.
+constexpr uint64_t idle_reads_ticks = 250 * ticks_per_ms;
+
+// The page hands the microphone's frames over whenever it runs, so after it was held up they
+// come in a burst while virtual time is still catching up on the wall. The sampler is given them
+// at the pace of virtual time from its first frames on, so that a stall the clock catches up on
+// is not taken for a late device; what the page holds back beyond that it drops, oldest first.
+struct AudioIn {
+  bool open;
+  uint64_t last_read_ticks;
+  bool metering;
+  uint64_t metered_from_ticks;  // virtual time of the first frames
+  uint64_t frames_at_start;     // how many came then
+  uint64_t frames_pushed;
+  CaptureSampler sampler;
+  int16_t frames[4096];
+} in;
+
+int frames_due(uint64_t now_ticks) {
+  if (!in.metering) return int(sizeof in.frames / sizeof in.frames[0]);
+  uint64_t due = in.frames_at_start + frame_at_ticks(now_ticks - in.metered_from_ticks);
+  return int(
+      std::min<uint64_t>(due > in.frames_pushed ? due - in.frames_pushed : 0, sizeof in.frames / sizeof in.frames[0]));
+}
+
+}  // namespace
+
+int host_sampling_input(uint64_t at_ticks) {
+  if (!in.open) {
+    if (web_page_capture_state() == WebCapture::unavailable) return -1;
+    capture_sampler_reset(in.sampler);
+    web_page_capture_open();
+    in.open = true;
+    in.metering = false;
+    in.frames_pushed = 0;
+  }
+  in.last_read_ticks = at_ticks;
+  return capture_sampler_level(in.sampler, at_ticks);
+}
+
+void web_audio_in_slice(uint64_t now_ticks) {
+  if (!in.open) return;
+  if (now_ticks - in.last_read_ticks > idle_reads_ticks) return web_audio_in_close();
+  for (;;) {
+    int count = web_page_take_capture(in.frames, frames_due(now_ticks));
+    if (count == 0) break;
+    capture_sampler_push(in.sampler, in.frames, size_t(count), now_ticks);
+    if (!in.metering) {
+      in.metering = true;
+      in.metered_from_ticks = now_ticks;
+      in.frames_at_start = uint64_t(count);
+    }
+    in.frames_pushed += uint64_t(count);
+  }
+}
+
+void web_audio_in_close() {
+  if (in.open) web_page_capture_close();
+  in.open = false;
+}

@@ -1,0 +1,93 @@
+#include "platform/host/web/web_host.h"
+
+#include "platform/host/host.h"
+#include "platform/host/web/web_audio.h"
+#include "platform/host/web/web_input.h"
+#include "platform/host/web/web_page.h"
+#include "platform/host/web/web_video.h"
+#include "platform/mouse_driver.h"
+#include "platform/pc/interrupt_mask.h"
+#include "platform/pc/machine.h"
+
+namespace {
+
+constexpr uint64_t ns_per_second = 1'000'000'000;
+constexpr uint64_t ns_per_ms = 1'000'000;
+// After a stall (a hidden tab is woken once a second) the clock may run fast for this long to
+// catch up; the rest of the lag is dropped.
+constexpr uint64_t catch_up_limit_ns = 30'000'000;
+// How far virtual time may run ahead before the host gives the page control until the wall has
+// caught up. A browser wakes a waiting page no sooner than about 4 ms later, so while the sound
+// driver runs (the timer interrupt masked), or a frame waits, the host yields at 4 ms ahead;
+// while the program only waits for a command, at 16 ms, a frame of a 60 Hz display.
+constexpr uint64_t idle_lead_ns = 16'000'000;
+constexpr uint64_t busy_lead_ns = 4'000'000;
+// Behind the wall (a slow machine, a stall), the page still gets control this often.
+constexpr uint64_t longest_run_ns = 16'000'000;
+constexpr uint16_t console_rows = 25;          // a page has no terminal: the standard console's rows
+constexpr uint8_t timer_interrupt_bit = 0x01;  // IRQ 0 in the interrupt controller's mask
+
+struct WebHost {
+  uint64_t origin_wall_ns;  // wall time at which virtual time origin_ticks is due
+  uint64_t origin_ticks;
+  uint64_t last_yield_ns;
+} host;
+
+void restart_clock() {
+  host.origin_wall_ns = web_page_now_ns();
+  host.origin_ticks = machine.now_ticks;
+}
+
+uint64_t wall_due_ns(uint64_t now_ticks) {
+  uint64_t ticks = now_ticks - host.origin_ticks;
+  return host.origin_wall_ns + ticks / oscillator_hz * ns_per_second +
+         ticks % oscillator_hz * ns_per_second / oscillator_hz;
+}
+
+// Shows what is due, hands over the sound, and lets the page run for `wait_ns`; then takes the
+// input that came meanwhile.
+void yield_to_page(uint64_t wall_ns, uint64_t wait_ns) {
+  web_video_present_if_due(wall_ns);
+  web_audio_flush();
+  web_page_yield(int((wait_ns + ns_per_ms - 1) / ns_per_ms));
+  host.last_yield_ns = web_page_now_ns();
+  if (!web_video_is_open()) return;
+  web_input_pump();
+  web_page_show_pointer(mouse_driver_pointer().visible);
+}
+
+}  // namespace
+
+void web_host_start() {
+  mouse_driver_install(true);
+  restart_clock();
+  host.last_yield_ns = host.origin_wall_ns;
+}
+
+bool host_open_screen() {
+  web_video_open();
+  // Opening the screen is not the machine's stall: no catching up.
+  restart_clock();
+  return true;
+}
+
+uint16_t host_close_screen() {
+  web_video_close();
+  return console_rows;
+}
+
+void host_slice(uint64_t now_ticks) {
+  bool sound_driver_running = interrupt_mask_read() & timer_interrupt_bit;
+  uint64_t lead_ns = web_video_frame_pending() || sound_driver_running ? busy_lead_ns : idle_lead_ns;
+  web_audio_slice(now_ticks);
+  uint64_t due = wall_due_ns(now_ticks);
+  uint64_t wall = web_page_now_ns();
+  if (wall < due && due - wall >= lead_ns) return yield_to_page(wall, due - wall);
+  if (wall > due + catch_up_limit_ns) host.origin_wall_ns += wall - due - catch_up_limit_ns;
+  if (wall - host.last_yield_ns >= longest_run_ns) yield_to_page(wall, 0);
+}
+
+void host_shutdown() {
+  web_video_close();
+  web_audio_close();
+}

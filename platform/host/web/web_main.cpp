@@ -1,0 +1,21 @@
+// sampler8 in a browser page: the emulated PC on the web host, and the command loop.
+#include <sys/stat.h>
+
+#include <cstdlib>
+
+#include "platform/host/host.h"
+#include "platform/host/web/web_host.h"
+#include "platform/pc/machine.h"
+#include "viewer/command_loop.h"
+
+int main() {
+  // Emscripten starts with every permission bit masked, which would make new files unreadable;
+  // a login shell's mask instead.
+  umask(022);
+  machine_reset(machine_default_config());
+  web_host_start();
+  int status = run_sampler();
+  host_shutdown();
+  // Once main has given the page control, its return value reaches no one: exit says it.
+  std::exit(status);
+}

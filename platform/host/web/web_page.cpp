@@ -1,0 +1,55 @@
+#include "platform/host/web/web_page.h"
+
+#include <emscripten.h>
+
+// Each body runs in the page, where web/page.js has set up `sampler8Page`.
+
+EM_JS(double, page_now_ms, (), { return performance.now(); });
+
+EM_ASYNC_JS(void, page_yield, (int wait_ms), { await sampler8Page.yieldFor(wait_ms); });
+
+EM_JS(void, page_present, (const uint8_t* rgba),
+      { sampler8Page.present(HEAPU8.subarray(rgba, rgba + 640 * 480 * 4)); });
+
+EM_JS(void, page_show_pointer, (int visible), { sampler8Page.showPointer(visible != 0); });
+
+// The event's fields at the offsets of WebEvent: kind, x, y, button, shift, then the name's bytes.
+EM_JS(void, page_peek_event, (WebEvent * event), {
+  const waiting = sampler8Page.peekEvent();
+  HEAP32[event >> 2] = waiting ? waiting.kind : 0;
+  if (!waiting) return;
+  HEAP32[(event >> 2) + 1] = waiting.x;
+  HEAP32[(event >> 2) + 2] = waiting.y;
+  HEAP32[(event >> 2) + 3] = waiting.button;
+  HEAP32[(event >> 2) + 4] = waiting.shift;
+  stringToUTF8(waiting.name, event + 20, 32);
+});
+
+EM_JS(void, page_drop_event, (), { sampler8Page.dropEvent(); });
+
+EM_JS(int, page_sound_running, (), { return sampler8Page.soundRunning() ? 1 : 0; });
+
+EM_JS(void, page_play, (const int16_t* frames, int count),
+      { sampler8Page.play(HEAP16.slice(frames >> 1, (frames >> 1) + count)); });
+
+EM_JS(int, page_capture_state, (), { return sampler8Page.captureState(); });
+
+EM_JS(void, page_capture_open, (), { sampler8Page.captureOpen(); });
+
+EM_JS(void, page_capture_close, (), { sampler8Page.captureClose(); });
+
+EM_JS(int, page_take_capture, (int16_t * frames, int capacity),
+      { return sampler8Page.takeCapture(HEAP16.subarray(frames >> 1, (frames >> 1) + capacity)); });
+
+uint64_t web_page_now_ns() { return uint64_t(page_now_ms() * 1e6); }
+void web_page_yield(int wait_ms) { page_yield(wait_ms); }
+void web_page_present(const uint8_t* rgba) { page_present(rgba); }
+void web_page_show_pointer(bool visible) { page_show_pointer(visible); }
+void web_page_peek_event(WebEvent* event) { page_peek_event(event); }
+void web_page_drop_event() { page_drop_event(); }
+bool web_page_sound_running() { return page_sound_running() != 0; }
+void web_page_play(const int16_t* frames, int count) { page_play(frames, count); }
+WebCapture web_page_capture_state() { return WebCapture(page_capture_state()); }
+void web_page_capture_open() { page_capture_open(); }
+void web_page_capture_close() { page_capture_close(); }
+int web_page_take_capture(int16_t* frames, int capacity) { return page_take_capture(frames, capacity); }

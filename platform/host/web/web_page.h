@@ -1,0 +1,41 @@
+// The page's side of the web host (web/page.js), called from C++: what the host asks the page
+// to do and what it takes from it. Each function is a thin call into the page's script.
+#pragma once
+#include <cstdint>
+
+// The page's clock, in nanoseconds since it loaded.
+uint64_t web_page_now_ns();
+
+// Gives control back to the page for `wait_ms` milliseconds (0: only let it run what waits).
+void web_page_yield(int wait_ms);
+
+// Shows 640x480 RGBA pixels on the canvas.
+void web_page_present(const uint8_t* rgba);
+// The system pointer over the canvas, shown while the mouse driver's count says visible.
+void web_page_show_pointer(bool visible);
+
+// One input event taken by the page, oldest first.
+struct WebEvent {
+  enum Kind : int32_t { none, key, text, pointer_move, button_down, button_up, console_break } kind;
+  int32_t x, y;    // the screen pixel under the pointer (pointer and button events)
+  int32_t button;  // the driver's bit: 1 left, 2 right, 4 middle
+  int32_t shift;   // key: the KeyShift held with it (none, shift, ctrl, alt)
+  char name[32];   // key: the page's key name ("F1", "PageDown"); text: the typed text, UTF-8
+};
+static_assert(sizeof(WebEvent) == 52, "the page writes the fields at fixed offsets");
+// Fills `event` with the oldest waiting event without taking it; kind none when nothing waits.
+void web_page_peek_event(WebEvent* event);
+void web_page_drop_event();
+
+// Whether the page's sound has started (browsers start it at the first click or key).
+bool web_page_sound_running();
+// Hands 48 kHz frames to the page's sound output (the page keeps a copy).
+void web_page_play(const int16_t* frames, int count);
+
+// The microphone, requested on the first read of the sampling input.
+enum class WebCapture : int32_t { closed, pending, running, unavailable };
+WebCapture web_page_capture_state();
+void web_page_capture_open();
+void web_page_capture_close();
+// Moves up to `capacity` captured 48 kHz frames into `frames`; gives how many.
+int web_page_take_capture(int16_t* frames, int capacity);

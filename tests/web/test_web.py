@@ -1,0 +1,326 @@
+"""The browser version end to end in headless Chromium, with a tone file as the fake microphone:
+the screen pixel for pixel against the scripted host, files picked and dropped into the page and
+one loaded at F4, marks by clicks, zoom, a play heard on a tap of the page's audio graph, a
+recording offered for download and kept in the browser's storage, a refused microphone, and the
+end with its status.
+Usage: test_web.py SITE_DIR NATIVE_BUILD_DIR (its e2e_render_script; the work folder goes there)"""
+import array
+import base64
+import math
+import os
+import re
+import shutil
+import statistics
+import subprocess
+import sys
+import tempfile
+import time
+
+import cdp
+
+site, native_build = map(os.path.abspath, sys.argv[1:3])
+work = tempfile.mkdtemp(prefix="web-work.", dir=native_build)  # kept when the test fails
+render_script = os.path.join(native_build, "tests", "e2e_render_script")
+samples_dir = os.path.join(os.path.dirname(__file__), "..", "..", "samples")
+tone_hz, capture_hz, rate_code = 500, 1000, 132
+sample_rate = 1193182 / (257 - rate_code)
+
+
+def fail(message):
+    print(f"FAIL: {message}", file=sys.stderr)
+    sys.exit(1)
+
+
+def write_fixtures():
+    # A buffer's first block of a 500 Hz sine, 100 steps each side of 0x80, with its header.
+    header = bytes([0xFF, 0x55, 0xFF, 0xAA, 0xFF, 0x55, 0xFF, 0xAA, 8, rate_code, 0, 0, 0, 0, 0, 0])
+    samples = bytes(round(128 + 100 * math.sin(2 * math.pi * tone_hz * n / sample_rate)) for n in range(64000))
+    with open(os.path.join(work, "tone.snd"), "wb") as out:
+        out.write(header + samples)
+    # The fake microphone: 1000 Hz at a quarter of full scale, 16-bit mono at 48 kHz.
+    frames = array.array("h", (round(8192 * math.sin(2 * math.pi * capture_hz * n / 48000)) for n in range(480000)))
+    with open(os.path.join(work, "mic.wav"), "wb") as out:
+        data = frames.tobytes()
+        out.write(b"RIFF" + (36 + len(data)).to_bytes(4, "little") + b"WAVEfmt " + (16).to_bytes(4, "little"))
+        out.write((1).to_bytes(2, "little") + (1).to_bytes(2, "little") + (48000).to_bytes(4, "little"))
+        out.write((96000).to_bytes(4, "little") + (2).to_bytes(2, "little") + (16).to_bytes(2, "little"))
+        out.write(b"data" + len(data).to_bytes(4, "little") + data)
+    subprocess.run(["cp", os.path.join(samples_dir, "demo.snd"), work], check=True)
+
+
+# render_script's key names as the page's keys: key, code, key code.
+named_keys = {"F1": ("F1", "F1", 112), "F2": ("F2", "F2", 113), "F3": ("F3", "F3", 114), "F4": ("F4", "F4", 115),
+              "Enter": ("Enter", "Enter", 13), "Esc": ("Escape", "Escape", 27), "PgUp": ("PageUp", "PageUp", 33),
+              "PgDn": ("PageDown", "PageDown", 34)}
+
+
+def type_text(browser, text):
+    for c in text:
+        if c.isalpha():
+            code, key_code = f"Key{c.upper()}", ord(c.upper())
+        elif c.isdigit():
+            code, key_code = f"Digit{c}", ord(c)
+        else:
+            code, key_code = {".": ("Period", 190), " ": ("Space", 32)}[c]
+        browser.key(c, code, key_code, text=c)
+
+
+class Page:
+    def __init__(self, browser, url):
+        self.browser = browser
+        browser.load(url)
+        browser.wait_for("sampler8Page.firstFrameMs()")
+        rect = browser.evaluate("(() => { const r = document.getElementById('screen').getBoundingClientRect(); "
+                                "return [r.left, r.top, r.width, r.height]; })()")
+        self.left, self.top, width, height = rect
+        self.factor = int(width // 640)
+        if width != 640 * self.factor or height != 480 * self.factor:
+            fail(f"the canvas is {width}x{height}, not a whole factor of 640x480")
+        self.inputs = []  # everything sent since the start, for render_script
+
+    def send(self, *inputs):
+        for item in inputs:
+            kind, _, value = item.partition(":")
+            if kind == "key":
+                key, code, key_code = named_keys[value]
+                self.browser.key(key, code, key_code, text="\r" if key == "Enter" else "")
+            elif kind == "text":
+                type_text(self.browser, value)
+            elif kind == "click":
+                x, y, buttons = map(int, value.split(","))
+                page_x = self.left + 640 * self.factor - 1 if x == 640 else self.left + x * self.factor
+                page_y = self.top + y * self.factor + self.factor // 2
+                button = "right" if buttons == 2 else "left"
+                self.browser.mouse("mouseMoved", page_x, page_y)
+                self.browser.mouse("mousePressed", page_x, page_y, button)
+                time.sleep(0.02)
+                self.browser.mouse("mouseReleased", page_x, page_y, button)
+            self.inputs.append(item)
+            time.sleep(0.1)
+
+    def expect_screen(self, name):
+        """The canvas as shown, scaled, equals the scripted host's picture after the same inputs."""
+        expected_1x = os.path.join(work, f"{name}-expected-1x.png")
+        expected = os.path.join(work, f"{name}-expected.png")
+        shot = os.path.join(work, f"{name}-shot.png")
+        subprocess.run([render_script, expected_1x, *self.inputs], cwd=work, capture_output=True)
+        if not os.path.exists(expected_1x):
+            fail(f"render_script gave no picture for {name}")
+        subprocess.run(["convert", expected_1x, "-sample", f"{self.factor * 100}%", expected], check=True)
+        clip = {"x": self.left, "y": self.top, "width": 640 * self.factor, "height": 480 * self.factor}
+        difference = ""
+        for _ in range(80):
+            self.browser.screenshot(shot, clip)
+            compared = subprocess.run(["compare", "-metric", "AE", shot, expected, os.path.join(work, f"{name}-diff.png")],
+                                      capture_output=True, text=True)
+            difference = compared.stderr.strip()
+            if difference == "0":
+                return
+            time.sleep(0.1)
+        fail(f"{name}: the canvas differs from the scripted picture in {difference} pixels (see {work})")
+
+
+def tapped_frames(browser):
+    """The frames the page's sound output produced since the tap was fitted, as 16-bit values."""
+    encoded = browser.evaluate("(() => { const all = new Int16Array(tapped.reduce((n, c) => n + c.length, 0)); "
+                               "let at = 0; for (const c of tapped) for (const v of c) all[at++] = Math.round(v * 32767); "
+                               "let text = ''; const bytes = new Uint8Array(all.buffer); "
+                               "for (let i = 0; i < bytes.length; i += 8192) "
+                               "text += String.fromCharCode(...bytes.subarray(i, i + 8192)); return btoa(text); })()")
+    return array.array("h", base64.b64decode(encoded))
+
+
+# A tap on the output node: every frame it gives, kept in the page for the test to read.
+tap_source = ("class Tap extends AudioWorkletProcessor { process(inputs) { const c = inputs[0][0]; "
+              "if (c) this.port.postMessage(c.slice()); return true; } } registerProcessor('tap', Tap);")
+fit_tap = f"""(async () => {{
+  const sound = sampler8Page.sound;
+  const url = URL.createObjectURL(new Blob([{tap_source!r}], {{ type: 'text/javascript' }}));
+  await sound.context.audioWorklet.addModule(url);
+  const tap = new AudioWorkletNode(sound.context, 'tap');
+  window.tapped = [];
+  tap.port.onmessage = (message) => tapped.push(message.data);
+  sound.output.connect(tap);
+  tap.connect(sound.context.destination);
+  return true;
+}})()"""
+
+
+def check_play(page):
+    browser = page.browser
+    browser.wait_for("sampler8Page.soundRunning()")
+    if not browser.evaluate("document.getElementById('sound-note').hidden"):
+        fail("the page still says that sound waits for a click or key")
+    browser.evaluate(fit_tap)
+    # Listened to after the page's own listener: F1 must not reach the browser's help.
+    browser.evaluate("addEventListener('keydown', (e) => (window.lastKey = [e.key, e.defaultPrevented]))")
+    page.send("key:F1")
+    if browser.evaluate("lastKey") != ["F1", True]:
+        fail(f"F1 was left to the browser: {browser.evaluate('lastKey')}")
+    time.sleep(2.5)
+    frames = tapped_frames(browser)
+    loud = [i for i, f in enumerate(frames) if abs(f) > 1280]
+    if not loud:
+        fail(f"the tap heard nothing in {len(frames)} frames")
+    start, end = loud[0], loud[-1]
+    # From the tone's first zero crossing to its last: after the last sample the converter holds
+    # its level, which the output's coupling lets decay without a crossing.
+    crossings = [i for i in range(start + 1, end) if (frames[i - 1] < 0) != (frames[i] < 0)]
+    duration_s = (crossings[-1] - crossings[0]) / 48000
+    expected_s = 10000 / sample_rate
+    gap = longest_gap = 0
+    for f in frames[start:end]:
+        gap = gap + 1 if abs(f) < 300 else 0
+        longest_gap = max(longest_gap, gap)
+    if abs(duration_s - expected_s) > 0.02 * expected_s:
+        fail(f"the tone lasts {duration_s} s, not {expected_s} s")
+    if longest_gap > 96:
+        fail(f"the tone breaks off for {longest_gap / 48} ms")
+    raw = os.path.join(work, "played.raw")
+    frames[start:end].tofile(open(raw, "wb"))
+    stat = subprocess.run(["sox", "-t", "raw", "-r", "48000", "-e", "signed", "-b", "16", "-c", "1", raw, "-n",
+                           "trim", "0.1", str(duration_s - 0.2), "lowpass", "1500", "stat"],
+                          capture_output=True, text=True).stderr
+    frequency_hz = float(re.search(r"Rough\s+frequency:\s+(\S+)", stat).group(1))
+    if abs(frequency_hz - tone_hz) > 2.5:
+        fail(f"the tone is at {frequency_hz} Hz, not {tone_hz} Hz")
+    print(f"played: {frequency_hz} Hz for {duration_s:.4f} s (expected {tone_hz} Hz for {expected_s:.4f} s), "
+          f"longest gap {longest_gap / 48:.2f} ms")
+
+
+def downloaded(browser, name):
+    """The bytes of the page's download link for `name`."""
+    encoded = browser.evaluate(f"""(async () => {{
+  const link = [...document.querySelectorAll('#written a')].find((a) => a.download === {name!r});
+  if (!link) return null;
+  const bytes = new Uint8Array(await (await fetch(link.href)).arrayBuffer());
+  let text = ''; for (let i = 0; i < bytes.length; i += 8192) text += String.fromCharCode(...bytes.subarray(i, i + 8192));
+  return btoa(text);
+}})()""")
+    return None if encoded is None else base64.b64decode(encoded)
+
+
+def check_recording(page):
+    browser = page.browser
+    page.send("key:F3", "text:rec.snd", "key:Enter", "text:132", "key:Enter", "key:Enter")
+    time.sleep(2)
+    page.send("text: ")
+    browser.wait_for("[...document.querySelectorAll('#written a')].some((a) => a.download === 'rec.snd')", timeout_s=10)
+    data = downloaded(browser, "rec.snd")
+    if data is None:
+        fail("no download of rec.snd is offered")
+    with open(os.path.join(work, "rec.snd"), "wb") as out:
+        out.write(data)
+    if list(data[:10]) != [0xFF, 0x55, 0xFF, 0xAA, 0xFF, 0x55, 0xFF, 0xAA, 8, rate_code]:
+        fail(f"the recording's header is {list(data[:10])}")
+    samples = [v - 128 for v in data[16 + int(0.2 * sample_rate):]]
+    if len(samples) < sample_rate:
+        fail(f"only {len(samples)} samples were recorded")
+
+    # The level at 1000 Hz in windows of 0.1 s: 32 steps (8192 of 32768) where the tone was taken
+    # whole, which also holds it within about 1.5 Hz of 1000 Hz. A page held up past the input's
+    # latency skips a few ms, as a late capture does on the desktop; most windows must be whole.
+    def level(window):
+        turn = 2 * math.pi * capture_hz / sample_rate
+        re_part = sum(v * math.cos(turn * n) for n, v in enumerate(window))
+        im_part = sum(v * math.sin(turn * n) for n, v in enumerate(window))
+        return 2 * math.hypot(re_part, im_part) / len(window)
+
+    size = int(0.1 * sample_rate)
+    levels = [level(samples[at:at + size]) for at in range(0, len(samples) - size + 1, size)]
+    whole = [v for v in levels if abs(v - 32) <= 3]
+    if len(whole) < 0.8 * len(levels):
+        fail(f"{capture_hz} Hz was recorded whole in {len(whole)} of {len(levels)} windows: "
+             f"{' '.join(f'{v:.1f}' for v in levels)} steps")
+    kept = browser.evaluate("""new Promise((resolve) => { const open = indexedDB.open('sampler8');
+  open.onsuccess = () => { const get = open.result.transaction('files').objectStore('files').get('rec.snd');
+  get.onsuccess = () => resolve(get.result ? get.result.length : -1); }; })""")
+    if kept != len(data):
+        fail(f"the browser's storage keeps {kept} bytes of rec.snd, not {len(data)}")
+    print(f"recorded: {len(data) - 16} samples, {capture_hz} Hz at {statistics.median(levels):.1f} steps "
+          f"(whole in {len(whole)} of {len(levels)} windows of 0.1 s), kept in storage")
+
+
+def check_refused_microphone(page):
+    """A browser that is refused the microphone records silence, and the page says why."""
+    browser = page.browser
+    page.send("key:F3", "text:quiet.snd", "key:Enter", "text:132", "key:Enter", "key:Enter")
+    time.sleep(1)
+    page.send("text: ")
+    browser.wait_for("[...document.querySelectorAll('#written a')].some((a) => a.download === 'quiet.snd')", timeout_s=10)
+    data = downloaded(browser, "quiet.snd")
+    levels = set(data[16:])
+    if len(data) <= 16 + sample_rate / 2 or len(levels) != 1:
+        fail(f"without a microphone the recording has {len(data) - 16} samples at levels {sorted(levels)[:8]}")
+    note = browser.evaluate("document.getElementById('microphone-note').textContent")
+    if "refused" not in note:
+        fail(f"without a microphone the page says {note!r}")
+    print(f"refused microphone: {len(data) - 16} samples all at {levels.pop()}; the page says {note!r}")
+
+
+def main():
+    write_fixtures()
+    server = subprocess.Popen([sys.executable, os.path.join(os.path.dirname(__file__), "..", "..", "web", "serve.py"),
+                               site, "0"], stdout=subprocess.PIPE, text=True)
+    try:
+        run(re.search(r"http://\S+", server.stdout.readline()).group(0))
+    finally:
+        server.kill()
+    shutil.rmtree(work)
+
+
+def run(url):
+    browser = cdp.Browser(os.path.join(work, "profile"), [
+        "--use-fake-ui-for-media-stream", "--use-fake-device-for-media-stream",
+        f"--use-file-for-fake-audio-capture={os.path.join(work, 'mic.wav')}"])
+    try:
+        page = Page(browser, url)
+        page.expect_screen("start")
+        if browser.evaluate("sampler8Page.soundRunning() || document.getElementById('sound-note').hidden"):
+            fail("sound started, or the page does not say it waits, before any click or key")
+        node = browser.call("DOM.querySelector", nodeId=browser.call("DOM.getDocument")["root"]["nodeId"], selector="#pick")
+        browser.call("DOM.setFileInputFiles", files=[os.path.join(work, "tone.snd")], nodeId=node["nodeId"])
+        browser.wait_for("document.getElementById('file-note').textContent.includes('tone.snd')")
+        # A file dropped on the page lands in the program's folder too.
+        drop = {"items": [], "files": [os.path.join(work, "mic.wav")], "dragOperationsMask": 1}
+        for kind in ("dragEnter", "dragOver", "drop"):
+            browser.call("Input.dispatchDragEvent", type=kind, x=page.left + 100, y=page.top + 100, data=drop)
+        dropped = browser.wait_for("FS.analyzePath('/sampler8/mic.wav').exists && FS.stat('/sampler8/mic.wav').size")
+        if dropped != os.path.getsize(os.path.join(work, "mic.wav")):
+            fail(f"the dropped file has {dropped} bytes in the page")
+        if browser.evaluate("document.querySelectorAll('#written a').length") != 0:
+            fail("a file picked into the page is offered as one the program wrote")
+        page.send("key:F4", "text:demo.snd", "key:Enter")
+        page.expect_screen("demo")
+        page.send("click:100,100,1", "click:300,100,2", "key:F2")
+        page.expect_screen("marks")
+        # A click while the trace is drawn is not seen, as on the PC: the marks wait for the drawing.
+        page.send("key:F2", "key:F4", "text:tone.snd", "key:Enter")
+        page.expect_screen("tone")
+        page.send("click:0,100,1", "click:100,100,2")
+        page.expect_screen("tone-marks")
+        check_play(page)
+        check_recording(page)
+        page.send("key:Esc")
+        text = browser.wait_for("!document.getElementById('ended').hidden && document.getElementById('ended-text').textContent")
+        if text != "sampler8 has ended (status 25)":
+            fail(f"the page says {text!r} at the end")
+        browser.evaluate("document.getElementById('restart').click()")
+        time.sleep(0.5)
+        browser.wait_for("document.readyState === 'complete' && typeof sampler8Page !== 'undefined' && "
+                         "sampler8Page.firstFrameMs()")
+        if downloaded(browser, "rec.snd") is None:
+            fail("after a restart the page no longer offers rec.snd")
+        print("ended: status 25 shown; after a restart rec.snd is still offered")
+    finally:
+        print("\n".join(browser.console_messages()))
+        browser.close()
+    # Without the flag that says yes for the user, headless Chromium refuses the microphone.
+    browser = cdp.Browser(os.path.join(work, "profile-refused"), ["--use-fake-device-for-media-stream"])
+    try:
+        check_refused_microphone(Page(browser, url))
+    finally:
+        browser.close()
+
+
+main()

@@ -1,0 +1,78 @@
+// The page's two sound processors, on the audio thread: the program's output, played from a
+// queue of the frames the host hands over, and the microphone's frames, posted to the page.
+
+// Before playing, and again after the queue ran dry, this much is gathered first: the host hands
+// frames over at every yield, about every 4 ms while sound plays and every 16 ms while the
+// program waits, so the queue keeps enough to bridge the longest of those gaps.
+const prime_frames = 1200; // 25 ms at 48 kHz
+// Beyond this the queue has drifted (the page's clock against the sound card's): the oldest
+// frames are dropped back to the prime level.
+const most_queued_frames = prime_frames + 4800;
+
+class Sampler8Output extends AudioWorkletProcessor {
+  constructor() {
+    super();
+    this.chunks = []; // Int16Array chunks, oldest first
+    this.offset = 0;  // frames of chunks[0] already played
+    this.queued = 0;
+    this.priming = true;
+    this.port.onmessage = (message) => this.push(message.data);
+  }
+
+  push(frames) {
+    this.chunks.push(frames);
+    this.queued += frames.length;
+    if (this.queued > most_queued_frames) this.drop(this.queued - prime_frames);
+  }
+
+  drop(count) {
+    while (count > 0) {
+      const take = Math.min(count, this.chunks[0].length - this.offset);
+      this.take(take);
+      count -= take;
+    }
+  }
+
+  take(count) {
+    this.offset += count;
+    this.queued -= count;
+    if (this.offset === this.chunks[0].length) {
+      this.chunks.shift();
+      this.offset = 0;
+    }
+  }
+
+  process(inputs, outputs) {
+    const out = outputs[0][0];
+    if (this.priming && this.queued < prime_frames) {
+      out.fill(0);
+      return true;
+    }
+    this.priming = false;
+    let at = 0;
+    while (at < out.length && this.queued > 0) {
+      const chunk = this.chunks[0];
+      const take = Math.min(out.length - at, chunk.length - this.offset);
+      for (let i = 0; i < take; ++i) out[at + i] = chunk[this.offset + i] / 32768;
+      at += take;
+      this.take(take);
+    }
+    if (at < out.length) {
+      out.fill(0, at);
+      this.priming = true;
+    }
+    return true;
+  }
+}
+
+class Sampler8Capture extends AudioWorkletProcessor {
+  process(inputs, outputs) {
+    const channel = inputs[0][0];
+    if (channel) this.port.postMessage(channel.slice());
+    outputs[0][0].fill(0);
+    return true;
+  }
+}
+
+registerProcessor("sampler8-output", Sampler8Output);
+registerProcessor("sampler8-capture", Sampler8Capture);

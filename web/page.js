@@ -1,0 +1,403 @@
+// The page around sampler8's browser build: the canvas, keys and pointer, Web Audio out and in,
+// the program's working folder in memory, and its end. The web host calls `sampler8Page`.
+"use strict";
+
+const sampler8Page = (() => {
+  const folder = "/sampler8"; // the program's working directory, in the page's memory
+  const event_kind = { key: 1, text: 2, pointer_move: 3, button_down: 4, button_up: 5, console_break: 6 };
+  const capture_state = { closed: 0, pending: 1, running: 2, unavailable: 3 };
+  // Keys the program reads; every other key stays the browser's (F5 reloads, Tab moves focus).
+  const program_keys = new Set([
+    "Enter", "Backspace", "Escape", "F1", "F2", "F3", "F4", "Home", "End", "ArrowUp", "ArrowDown",
+    "ArrowLeft", "ArrowRight", "PageUp", "PageDown", "Insert", "Delete",
+  ]);
+  // With a shift key the program's keys give codes of their own, but these combinations switch
+  // tabs and go back and forth in the history, and stay the browser's.
+  const browser_combinations = new Set([
+    "Control+PageUp", "Control+PageDown", "Alt+ArrowLeft", "Alt+ArrowRight", "Alt+Home",
+  ]);
+  // Ctrl with these letters gives the control characters that pick menu items; Ctrl-C is the break.
+  const menu_control_letters = "abdef";
+  // The microphone's frames wait here for the host, which takes them at the pace of its own clock;
+  // beyond 100 ms the clocks have drifted apart, or the page was held up for longer than the
+  // host catches up on, and the oldest frames go.
+  const most_captured_frames = 4800;
+
+  const canvas = document.getElementById("screen");
+  const context2d = canvas.getContext("2d");
+  const image = context2d.createImageData(640, 480);
+  const below = document.getElementById("below");
+  const sound_note = document.getElementById("sound-note");
+  const microphone_note = document.getElementById("microphone-note");
+  const file_note = document.getElementById("file-note");
+  const written_list = document.getElementById("written");
+  const ended = document.getElementById("ended");
+
+  const events = [];
+  const sound = { context: null, output: null, starting: null, running: false };
+  const capture = { state: capture_state.closed, attempt: 0, stream: null, source: null, node: null, frames: [], queued: 0 };
+  // What the program writes is offered for download; the page's own writes are not.
+  const written = { nodes: new Set(), links: new Map(), scheduled: false, page_writing: false };
+  let pointer_visible = true;
+  let first_frame_ms = null;
+
+  // Zero-wait yields go through a message, which a browser does not hold back as it does timers.
+  const immediate = new MessageChannel();
+  let resume_now = null;
+  immediate.port1.onmessage = () => resume_now();
+
+  function yieldFor(wait_ms) {
+    return new Promise((resolve) => {
+      if (wait_ms > 0) return setTimeout(resolve, wait_ms);
+      resume_now = resolve;
+      immediate.port2.postMessage(0);
+    });
+  }
+
+  function present(rgba) {
+    image.data.set(rgba);
+    context2d.putImageData(image, 0, 0);
+    if (first_frame_ms === null) {
+      first_frame_ms = performance.now();
+      console.log(`sampler8: first frame at ${first_frame_ms.toFixed(1)} ms`);
+    }
+  }
+
+  function showPointer(visible) {
+    if (visible === pointer_visible) return;
+    pointer_visible = visible;
+    canvas.style.cursor = visible ? "default" : "none";
+  }
+
+  // The canvas at the largest whole factor of device pixels that fits above the notes.
+  function fit() {
+    const ratio = window.devicePixelRatio || 1;
+    const width = document.documentElement.clientWidth - 16;
+    const height = window.innerHeight - below.offsetHeight - 24;
+    const factor = Math.max(1, Math.floor(Math.min((width * ratio) / 640, (height * ratio) / 480)));
+    canvas.style.width = `${(640 * factor) / ratio}px`;
+    canvas.style.height = `${(480 * factor) / ratio}px`;
+  }
+
+  function push(event) {
+    const last = events[events.length - 1];
+    if (event.kind === event_kind.pointer_move && last && last.kind === event_kind.pointer_move) {
+      events[events.length - 1] = event;
+    } else {
+      events.push(event);
+    }
+  }
+
+  function pushKey(kind, name, shift = 0) {
+    push({ kind, x: 0, y: 0, button: 0, shift, name });
+  }
+
+  // The shift state as the BIOS ranks it, Alt over Ctrl over Shift: KeyShift's values.
+  function shiftOf(event) {
+    return event.altKey ? 3 : event.ctrlKey ? 2 : event.shiftKey ? 1 : 0;
+  }
+
+  function onKeyDown(event) {
+    startSound();
+    const letter = event.key.length === 1 ? event.key.toLowerCase() : "";
+    if (event.key === "Cancel" || (event.ctrlKey && letter === "c")) {
+      pushKey(event_kind.console_break, "");
+    } else if (program_keys.has(event.key) && !event.metaKey) {
+      const modifier = event.altKey ? "Alt+" : event.ctrlKey ? "Control+" : "";
+      if (browser_combinations.has(modifier + event.key)) return;
+      pushKey(event_kind.key, event.key, shiftOf(event));
+    } else if (event.ctrlKey && !event.altKey && !event.metaKey) {
+      if (!menu_control_letters.includes(letter) || letter === "") return;
+      pushKey(event_kind.text, String.fromCharCode(letter.charCodeAt(0) - 96));
+    } else if ([...event.key].length === 1 && !event.metaKey) {
+      pushKey(event_kind.text, event.key);
+    } else {
+      return;
+    }
+    event.preventDefault();
+  }
+
+  // The screen pixel under the pointer, clamped to the frame; its last column gives x 640, as
+  // the mouse driver allows when the mouse is pushed against the right edge.
+  function screenPixel(event) {
+    const rect = canvas.getBoundingClientRect();
+    let x = Math.floor(((event.clientX - rect.left) * 640) / rect.width);
+    const y = Math.floor(((event.clientY - rect.top) * 480) / rect.height);
+    if (event.clientX + 1 >= rect.right) x = 640;
+    return { x: Math.min(Math.max(x, 0), 640), y: Math.min(Math.max(y, 0), 479) };
+  }
+
+  const button_bits = [1, 4, 2]; // the page's left, middle, right buttons as the driver's bits
+  let buttons_down = 0;
+
+  function onMouse(event) {
+    const bit = button_bits[event.button] || 0;
+    if (event.type === "mousedown") {
+      if (event.target !== canvas || !bit) return;
+      canvas.focus();
+      startSound();
+      buttons_down |= bit;
+      push({ kind: event_kind.button_down, ...screenPixel(event), button: bit, shift: 0, name: "" });
+      event.preventDefault();
+    } else if (event.type === "mouseup") {
+      if (!(buttons_down & bit)) return;
+      buttons_down &= ~bit;
+      push({ kind: event_kind.button_up, ...screenPixel(event), button: bit, shift: 0, name: "" });
+    } else if (event.target === canvas || buttons_down) {
+      push({ kind: event_kind.pointer_move, ...screenPixel(event), button: 0, shift: 0, name: "" });
+    }
+  }
+
+  // Browsers start sound only from a click or key: the first one starts it.
+  function startSound() {
+    if (!sound.starting) sound.starting = openSound();
+    return sound.starting;
+  }
+
+  async function openSound() {
+    try {
+      const context = new AudioContext({ sampleRate: 48000, latencyHint: "interactive" });
+      sound.context = context;
+      await context.audioWorklet.addModule("audio_worklet.js");
+      sound.output = new AudioWorkletNode(context, "sampler8-output", { numberOfInputs: 0, outputChannelCount: [1] });
+      sound.output.connect(context.destination);
+      await context.resume();
+      sound.running = context.state === "running";
+      sound_note.hidden = sound.running;
+    } catch (error) {
+      sound_note.textContent = `No sound: ${error.message}`;
+    }
+  }
+
+  function play(frames) {
+    if (sound.running) sound.output.port.postMessage(frames, [frames.buffer]);
+  }
+
+  function refuseMicrophone(why) {
+    capture.state = capture_state.unavailable;
+    microphone_note.textContent = `Recordings are silent: ${why}.`;
+    microphone_note.hidden = false;
+  }
+
+  async function openCapture(attempt) {
+    if (!navigator.mediaDevices || !navigator.mediaDevices.getUserMedia) {
+      return refuseMicrophone("this browser gives the page no microphone (it needs https or localhost)");
+    }
+    let stream;
+    try {
+      stream = await navigator.mediaDevices.getUserMedia({
+        audio: { echoCancellation: false, noiseSuppression: false, autoGainControl: false, channelCount: 1 },
+      });
+    } catch (error) {
+      if (attempt !== capture.attempt) return;
+      const why = {
+        NotAllowedError: "the microphone was refused",
+        NotFoundError: "no microphone was found",
+        NotReadableError: "the microphone is busy",
+      }[error.name];
+      return refuseMicrophone(why || error.message);
+    }
+    await startSound();
+    if (attempt !== capture.attempt || !sound.running) return stream.getTracks().forEach((track) => track.stop());
+    capture.stream = stream;
+    capture.source = sound.context.createMediaStreamSource(stream);
+    capture.node = new AudioWorkletNode(sound.context, "sampler8-capture", { outputChannelCount: [1] });
+    capture.node.port.onmessage = (message) => {
+      capture.frames.push(message.data);
+      capture.queued += message.data.length;
+      while (capture.queued > most_captured_frames) capture.queued -= capture.frames.shift().length;
+    };
+    capture.source.connect(capture.node);
+    capture.node.connect(sound.context.destination);
+    capture.state = capture_state.running;
+  }
+
+  function captureOpen() {
+    if (capture.state !== capture_state.closed) return;
+    capture.state = capture_state.pending;
+    openCapture(++capture.attempt);
+  }
+
+  function captureClose() {
+    if (capture.state === capture_state.unavailable) return;
+    ++capture.attempt;
+    if (capture.stream) {
+      capture.stream.getTracks().forEach((track) => track.stop());
+      capture.source.disconnect();
+      capture.node.disconnect();
+    }
+    Object.assign(capture, { state: capture_state.closed, stream: null, source: null, node: null, frames: [], queued: 0 });
+  }
+
+  function takeCapture(into) {
+    let count = 0;
+    while (count < into.length && capture.frames.length) {
+      const chunk = capture.frames[0];
+      const take = Math.min(into.length - count, chunk.length);
+      for (let i = 0; i < take; ++i) into[count + i] = Math.max(-32768, Math.min(32767, Math.round(chunk[i] * 32768)));
+      count += take;
+      capture.queued -= take;
+      if (take === chunk.length) capture.frames.shift();
+      else capture.frames[0] = chunk.subarray(take);
+    }
+    return count;
+  }
+
+  // The browser's storage keeps what the program wrote across reloads.
+  function openStore() {
+    return new Promise((resolve, reject) => {
+      const request = indexedDB.open("sampler8", 1);
+      request.onupgradeneeded = () => request.result.createObjectStore("files");
+      request.onsuccess = () => resolve(request.result);
+      request.onerror = () => reject(request.error);
+    });
+  }
+
+  async function storeFile(name, bytes) {
+    try {
+      const db = await openStore();
+      db.transaction("files", "readwrite").objectStore("files").put(bytes, name);
+    } catch (error) {
+      console.warn(`sampler8: ${name} is not kept in the browser: ${error.message}`);
+    }
+  }
+
+  async function storedFiles() {
+    try {
+      const db = await openStore();
+      const store = db.transaction("files").objectStore("files");
+      const [names, contents] = await Promise.all(
+        [store.getAllKeys(), store.getAll()].map((request) => new Promise((resolve) => (request.onsuccess = () => resolve(request.result)))),
+      );
+      return names.map((name, i) => [name, contents[i]]);
+    } catch (error) {
+      return [];
+    }
+  }
+
+  function offerDownload(name, bytes) {
+    let item = written.links.get(name);
+    if (!item) {
+      item = { li: document.createElement("li"), link: document.createElement("a"), size: document.createElement("span") };
+      item.link.download = name;
+      item.link.textContent = name;
+      item.li.append(item.link, item.size);
+      written_list.append(item.li);
+      written.links.set(name, item);
+    } else {
+      URL.revokeObjectURL(item.link.href);
+    }
+    item.link.href = URL.createObjectURL(new Blob([bytes], { type: "application/octet-stream" }));
+    item.size.textContent = ` (${bytes.length} bytes)`;
+    written_list.parentElement.hidden = false;
+  }
+
+  function offerWritten() {
+    written.scheduled = false;
+    for (const node of written.nodes) {
+      const path = FS.getPath(node);
+      const name = nameInFolder(path);
+      const found = FS.analyzePath(path);
+      if (!name || !found.exists || found.object !== node) continue; // removed, or moved away
+      const bytes = FS.readFile(path);
+      offerDownload(name, bytes);
+      storeFile(name, bytes);
+    }
+    written.nodes.clear();
+  }
+
+  function nameInFolder(path) {
+    return path.startsWith(`${folder}/`) && !path.slice(folder.length + 1).includes("/") ? path.slice(folder.length + 1) : null;
+  }
+
+  // The program writes a new file beside the old one and renames it over: a file it closed after
+  // writing is known by its node, and offered under the name it has once the page runs again.
+  function watchWrites() {
+    const close = FS.close;
+    FS.close = (stream) => {
+      const node = stream.node;
+      const writing = (stream.flags & 3) !== 0 && !written.page_writing;
+      const result = close(stream);
+      if (writing && node && FS.isFile(node.mode)) noteWritten(node);
+      return result;
+    };
+  }
+
+  function noteWritten(node) {
+    written.nodes.add(node);
+    if (!written.scheduled) setTimeout(offerWritten, 0);
+    written.scheduled = true;
+  }
+
+  function writeFile(name, bytes) {
+    written.page_writing = true;
+    FS.writeFile(`${folder}/${name}`, bytes);
+    written.page_writing = false;
+  }
+
+  async function addFiles(files) {
+    const names = [];
+    for (const file of files) {
+      writeFile(file.name, new Uint8Array(await file.arrayBuffer()));
+      names.push(file.name);
+    }
+    if (names.length) file_note.textContent = `Added ${names.join(", ")}: load by name with F4.`;
+    canvas.focus();
+  }
+
+  // Before the program starts: its folder with the demo sound and the files kept from before.
+  async function prepareFolder() {
+    FS.mkdir(folder);
+    FS.chdir(folder);
+    const demo = await fetch("demo.snd");
+    if (demo.ok) writeFile("demo.snd", new Uint8Array(await demo.arrayBuffer()));
+    for (const [name, bytes] of await storedFiles()) {
+      writeFile(name, bytes);
+      offerDownload(name, bytes);
+    }
+    watchWrites();
+  }
+
+  function showEnd(text) {
+    document.getElementById("ended-text").textContent = text;
+    ended.hidden = false;
+    document.getElementById("restart").focus();
+  }
+
+  canvas.addEventListener("keydown", onKeyDown);
+  canvas.addEventListener("contextmenu", (event) => event.preventDefault());
+  canvas.addEventListener("mousedown", onMouse);
+  window.addEventListener("mousemove", onMouse);
+  window.addEventListener("mouseup", onMouse);
+  document.getElementById("pick").addEventListener("change", (event) => addFiles(event.target.files));
+  document.addEventListener("dragover", (event) => event.preventDefault());
+  document.addEventListener("drop", (event) => {
+    event.preventDefault();
+    addFiles(event.dataTransfer.files);
+  });
+  document.getElementById("restart").addEventListener("click", () => location.reload());
+  // The runtime ends the program by throwing its exit status through the page's last await.
+  window.addEventListener("unhandledrejection", (event) => {
+    if (event.reason instanceof ExitStatus) event.preventDefault();
+  });
+  window.addEventListener("resize", fit);
+  fit();
+  canvas.focus();
+
+  window.Module = {
+    preRun: [
+      () => {
+        addRunDependency("folder");
+        prepareFolder().finally(() => removeRunDependency("folder"));
+      },
+    ],
+    onExit: (status) => showEnd(`sampler8 has ended (status ${status})`),
+    onAbort: (what) => showEnd(`sampler8 has stopped: ${what}`),
+  };
+
+  return {
+    yieldFor, present, showPointer, soundRunning: () => sound.running, play, captureState: () => capture.state,
+    captureOpen, captureClose, takeCapture, peekEvent: () => events[0], dropEvent: () => events.shift(),
+    sound, firstFrameMs: () => first_frame_ms,
+  };
+})();
