@@ -97,4 +97,33 @@ INSTANTIATE_TEST_SUITE_P(Levels, CaptureConstant,
                          ::testing::Values(LevelCase{0.0, 0x80}, LevelCase{5120.0, 148}, LevelCase{-32768.0, 0x00},
                                            LevelCase{32767.0, 0xFF}, LevelCase{-300.0, 127}));
 
+// The bytes a recording gets stay the same read for read, whatever way the low-pass is worked
+// out: a busy input over most of the range, read with jittered spacing at a rate below
+// the cubic's, at one in it and at the slowest, over re-anchoring after a late period. The hash
+// is of the bytes the sampler gave before its weights were worked out in vectors.
+TEST(CaptureSampler, GivesTheSameBytesAsEver) {
+  static CaptureSampler sampler;
+  uint64_t hash = 1469598103934665603ull, random = 1, frame = 0;
+  uint32_t noise = 1;
+  int16_t chunk[capture_period_frames];
+  for (uint64_t clocks : {125u, 256u, 57u, 26u}) {
+    capture_sampler_reset(sampler);
+    uint64_t next_read = 1000;
+    for (uint64_t now = capture_period_ticks; now <= oscillator_hz / 2; now += capture_period_ticks) {
+      for (int16_t& value : chunk) {  // a fast sawtooth over a slow one and noise, in whole numbers
+        noise = noise * 1103515245u + 12345u;
+        value = int16_t(int(frame * 7 % 400) * 60 + int(frame % 9000) * 4 - 30000 + int(noise >> 22) - 512);
+        ++frame;
+      }
+      uint64_t late = frame % 20'000 < capture_period_frames ? 3 * capture_period_ticks : 0;
+      capture_sampler_push(sampler, chunk, capture_period_frames, now + late);
+      for (; next_read < now; next_read += clocks * ticks_per_timer_clock + (random >> 61) * ticks_per_timer_clock) {
+        random = random * 6364136223846793005ull + 1442695040888963407ull;
+        hash = (hash ^ capture_sampler_level(sampler, next_read)) * 1099511628211ull;
+      }
+    }
+  }
+  EXPECT_EQ(hash, 9502944583453842493ull);
+}
+
 }  // namespace

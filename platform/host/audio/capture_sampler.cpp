@@ -30,35 +30,39 @@ constexpr int64_t shortest_lag_frames = capture_latency_frames - 224;
 constexpr int64_t longest_lag_frames = capture_latency_frames + 480;
 constexpr uint64_t ring_mask = capture_ring_frames - 1;
 
-// The kernel's shape against u = distance x cutoff, from 0 to kernel_reach_periods.
+// The kernel's shape against u = distance x cutoff, from 0 on, with each step's rise to the next
+// kept beside it. It runs on in zeros past the reach to the farthest tap (u under reach + 1/2),
+// so that a lookup needs no test.
+constexpr int kernel_steps = kernel_reach_periods * kernel_steps_per_period;
+constexpr int kernel_table_steps = kernel_steps + kernel_steps_per_period / 2 + 2;
+struct KernelStep {
+  float value, rise;
+};
 struct KernelTable {
-  float value[kernel_reach_periods * kernel_steps_per_period + 2];
+  KernelStep step[kernel_table_steps];
 };
 
 KernelTable make_kernel_table() {
-  KernelTable table;
-  constexpr int steps = kernel_reach_periods * kernel_steps_per_period;
-  for (int s = 0; s <= steps + 1; ++s) {
+  KernelTable table{};
+  float value[kernel_steps + 1];
+  for (int s = 0; s <= kernel_steps; ++s) {
     double u = double(s) / kernel_steps_per_period, edge = u / kernel_reach_periods;
     double arg = 2.0 * u;
     double sinc = s == 0 ? 1.0 : std::sin(pi * arg) / (pi * arg);
-    table.value[s] = edge >= 1.0 ? 0.0f : float(sinc * bessel_i0(kaiser_beta * std::sqrt(1.0 - edge * edge)));
+    value[s] = edge >= 1.0 ? 0.0f : float(sinc * bessel_i0(kaiser_beta * std::sqrt(1.0 - edge * edge)));
   }
+  for (int s = 0; s < kernel_steps; ++s) table.step[s] = {value[s], value[s + 1] - value[s]};
   return table;
 }
 
-const KernelTable& kernel_table() {
-  static const KernelTable table = make_kernel_table();
-  return table;
-}
+const KernelTable kernel_table = make_kernel_table();
 
 float kernel_at(double u) {
   double position = std::fabs(u) * kernel_steps_per_period;
   int step = int(position);
-  if (step >= kernel_reach_periods * kernel_steps_per_period) return 0.0f;
   float between = float(position - step);
-  const float* value = kernel_table().value;
-  return value[step] + between * (value[step + 1] - value[step]);
+  const KernelStep& at = kernel_table.step[step];
+  return at.value + between * at.rise;
 }
 
 int64_t read_position_units(const CaptureSampler& sampler, uint64_t ticks) {
@@ -87,12 +91,13 @@ float frame_at(const CaptureSampler& sampler, int64_t n) {
 double filtered(const CaptureSampler& sampler, int64_t centre, double phase, double cutoff) {
   int reach = int(kernel_reach_periods / cutoff) + 1;
   if (reach > longest_reach_frames) reach = longest_reach_frames;
-  // The weights first, each on its own; the frames straight from the ring where none has to be
-  // clamped and they lie in one run; then the sums, in the same order as ever.
+  // The weights first, each on its own (a loop without branches, for the vectorizer); the frames
+  // straight from the ring where none has to be clamped and they lie in one run; then the sums,
+  // in the same order as ever.
   float weight[2 * longest_reach_frames], clamped[2 * longest_reach_frames];
   int taps = 2 * reach;
-  int64_t first = centre - reach + 1, newest = int64_t(sampler.frames_written) - 1;
   for (int i = 0; i < taps; ++i) weight[i] = kernel_at((double(i - reach + 1) - phase) * cutoff);
+  int64_t first = centre - reach + 1, newest = int64_t(sampler.frames_written) - 1;
   const float* frame = clamped;
   if (first >= 0 && first > newest - capture_ring_frames && centre + reach <= newest &&
       (uint64_t(first) & ring_mask) + uint64_t(taps) <= capture_ring_frames) {
@@ -111,7 +116,6 @@ double filtered(const CaptureSampler& sampler, int64_t centre, double phase, dou
 }  // namespace
 
 void capture_sampler_reset(CaptureSampler& sampler) {
-  kernel_table();
   for (float& frame : sampler.frames) frame = 0.0f;
   sampler.frames_written = 0;
   sampler.anchored = false;
