@@ -19,26 +19,29 @@ bool on_8bit_grid(const float* signal, size_t count) {
 // library rounding call per sample cost more than the dither itself.
 uint8_t to_byte(float steps) { return uint8_t(std::min(std::max(steps + 128.5f, 0.0f), 255.0f)); }
 
-// xorshift64*: plenty for dither, and the same numbers on every machine. The difference of two
-// uniform values in -1..1 steps, both taken from one 64-bit draw: its top 24 bits and the 24
-// below them.
-float triangular_steps(uint64_t& state) {
-  state ^= state >> 12;
-  state ^= state << 25;
-  state ^= state >> 27;
-  const uint64_t bits = state * 0x2545F4914F6CDD1Dull;
-  return (float(bits >> 40) - float((bits >> 16) & 0xFFFFFF)) * (1.0f / float(1 << 24));
+// Triangular noise of +-1 step for sample `index`: the difference of two uniform values, the
+// halves of a 32-bit hash of the index (lowbias32, a bijection that mixes every bit into every
+// other). Noise that depends on the index alone is the same however the signal came in blocks,
+// and the loop over a block vectorises.
+float triangular_steps(uint32_t index) {
+  uint32_t bits = index;
+  bits ^= bits >> 16;
+  bits *= 0x7FEB352Du;
+  bits ^= bits >> 15;
+  bits *= 0x846CA68Bu;
+  bits ^= bits >> 16;
+  return (float(bits >> 16) - float(bits & 0xFFFF)) * (1.0f / 65536.0f);
 }
 
 // A sample in 8-bit steps, not yet rounded: from the signal, or from a byte that holds it exactly.
 float steps_of(float value) { return value * steps_per_unit; }
 float steps_of(uint8_t byte) { return float(byte) - 128.0f; }
 
+// Samples `first` onwards.
 template <typename Sample>
-void dither(uint64_t& noise_state, const Sample* from, size_t count, uint8_t* to) {
-  uint64_t state = noise_state;  // in a register through the loop
-  for (size_t i = 0; i < count; ++i) to[i] = to_byte(steps_of(from[i]) + triangular_steps(state));
-  noise_state = state;
+void dither(const Sample* from, size_t first, size_t count, uint8_t* to) {
+  const uint32_t start = uint32_t(first);
+  for (uint32_t i = 0; i < uint32_t(count); ++i) to[i] = to_byte(steps_of(from[i]) + triangular_steps(start + i));
 }
 
 }  // namespace
@@ -55,7 +58,7 @@ void quantize(Quantizer& quantizer, const float* signal, size_t count) {
   if (quantizer.on_grid) {
     // The signal is finer after all: what came so far is dithered too, from its bytes.
     quantizer.on_grid = false;
-    dither(quantizer.noise_state, to, start, to);
+    dither(to, 0, start, to);
   }
-  dither(quantizer.noise_state, signal, count, to + start);
+  dither(signal, start, count, to + start);
 }

@@ -6,12 +6,11 @@
 
 struct Quantizer {
   std::vector<uint8_t> samples;  // so far
-  uint64_t noise_state = 0x9E3779B97F4A7C15ull;
-  bool on_grid = true;  // every value so far on the 8-bit grid, so the bytes hold them exactly
+  bool on_grid = true;           // every value so far on the 8-bit grid, so the bytes hold them exactly
 };
 
 // Values already on the 8-bit grid (an 8-bit source at its own rate, digital silence) are kept
 // exactly when the whole signal is; otherwise every sample gets triangular (TPDF) dither of +-1
-// step before rounding, from a fixed seed, so that a conversion always gives the same bytes
-// however its signal came in blocks.
+// step before rounding, fixed for each sample's place, so that a conversion always gives the same
+// bytes however its signal came in blocks.
 void quantize(Quantizer& quantizer, const float* signal, size_t count);
