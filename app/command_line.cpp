@@ -4,7 +4,7 @@
 
 namespace {
 
-enum class OptionAction { fullscreen, help, version };
+enum class OptionAction { fullscreen, help, version, steps_kept, steps_smoothed };
 
 struct OptionEntry {
   const char* name;
@@ -17,6 +17,8 @@ constexpr OptionEntry options[] = {
     {"--fullscreen", nullptr, OptionAction::fullscreen, "start fullscreen (Alt+Enter toggles)"},
     {"--help", "-h", OptionAction::help, "show this help and exit"},
     {"--version", nullptr, OptionAction::version, "show the version and exit"},
+    {"--output-filter=none", nullptr, OptionAction::steps_kept, "play the converter's steps as they are (default)"},
+    {"--output-filter=smooth", nullptr, OptionAction::steps_smoothed, "a low-pass takes the steps away"},
 };
 
 const OptionEntry* find_option(const char* argument) {
@@ -37,6 +39,12 @@ void apply(OptionAction action, CommandLine& command_line) {
       break;
     case OptionAction::version:
       command_line.show_version = true;
+      break;
+    case OptionAction::steps_kept:
+      command_line.smooth_output = false;
+      break;
+    case OptionAction::steps_smoothed:
+      command_line.smooth_output = true;
       break;
   }
 }
@@ -80,7 +88,7 @@ void print_usage(std::FILE* out) {
     char names[40];
     std::snprintf(names, sizeof names, "%s%s%s", option.short_name ? option.short_name : "",
                   option.short_name ? ", " : "    ", option.name);
-    std::fprintf(out, "  %-20s %s\n", names, option.description);
+    std::fprintf(out, "  %-26s %s\n", names, option.description);
   }
   std::fputs(
       "\nKeys: F1 play, F2 zoom, F3 record, F4 load, PgUp and PgDn page, Esc quit.\n"

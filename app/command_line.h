@@ -7,8 +7,9 @@ struct CommandLine {
   bool show_help;
   bool show_version;
   bool fullscreen;
-  const char* file;  // loaded as if typed at the load prompt; nullptr for none
-  char error[160];   // empty, or what was wrong with the arguments (status 2)
+  bool smooth_output;  // --output-filter=smooth: the converter's steps smoothed away
+  const char* file;    // loaded as if typed at the load prompt; nullptr for none
+  char error[160];     // empty, or what was wrong with the arguments (status 2)
 };
 
 CommandLine parse_command_line(int argc, char** argv);

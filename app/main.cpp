@@ -5,7 +5,7 @@
 #include "app/command_line.h"
 #include "platform/host/desktop/desktop_host.h"
 #include "platform/host/host.h"
-#include "platform/pc/machine.h"
+#include "platform/platform_reset.h"
 #include "viewer/command_loop.h"
 
 namespace {
@@ -28,8 +28,8 @@ int main(int argc, char** argv) {
   }
   // The window system takes the title's file name in the user's character set.
   std::setlocale(LC_CTYPE, "");
-  machine_reset(machine_default_config());
-  desktop_host_start({command_line.file, command_line.fullscreen});
+  platform_reset(machine_default_config());
+  desktop_host_start({command_line.file, command_line.fullscreen, command_line.smooth_output});
   int status = run_sampler();
   host_shutdown();
   return status;

@@ -25,7 +25,7 @@ struct DosConsole {
 
 // Every console call costs time and is where a pending break ends the program.
 void console_call() {
-  machine_spend(machine.costs.dos_call_ticks);
+  machine_spend_polling(machine.costs.dos_call_ticks);
   if (console.break_pending && !console.break_held) exit_program(int16_t(console.break_status));
 }
 

@@ -39,7 +39,7 @@ MousePointer mouse_driver_pointer() { return {mouse.present && mouse.show_count 
 
 void mouse_interrupt(const MouseRegisters& in, MouseRegisters& out) {
   out = in;
-  machine_spend(machine.costs.mouse_call_ticks);
+  machine_spend_polling(machine.costs.mouse_call_ticks);
   if (!mouse.present) {
     if (in.ax == 0) out.ax = 0;  // no driver: the reset finds no mouse
     return;

@@ -17,6 +17,7 @@
 #include "platform/host/host.h"
 #include "platform/pc/machine.h"
 #include "platform/pc/printer_dac.h"
+#include "platform/platform_reset.h"
 
 namespace {
 
@@ -105,8 +106,9 @@ void host_slice(uint64_t now_ticks) {
   uint64_t due = bench.start_wall_ns + now_ticks / oscillator_hz * 1'000'000'000 +
                  now_ticks % oscillator_hz * 1'000'000'000 / oscillator_hz;
   timespec until{time_t(due / 1'000'000'000), long(due % 1'000'000'000)};
-  if (wall_ns() < due) clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &until, nullptr);
-  desktop_audio_slice(now_ticks);
+  uint64_t wall = wall_ns();
+  if (wall < due) clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &until, nullptr);
+  desktop_audio_slice(now_ticks, wall < due ? 0 : -int64_t(wall - due));
   follow_onset(now_ticks);
 }
 
@@ -146,8 +148,8 @@ double sampler_cpu(int rate_code) {
 }
 
 int main() {
-  machine_reset(machine_default_config());
-  desktop_audio_open();
+  platform_reset(machine_default_config());
+  desktop_audio_open(false);
   if (SDL_GetAudioDeviceStatus(output_device) != SDL_AUDIO_PLAYING) {
     std::printf("no sound output: %s\n", SDL_GetError());
     return 1;

@@ -2,12 +2,7 @@
 
 #include <cstring>
 
-#include "platform/dos_console.h"
-#include "platform/dos_files.h"
-#include "platform/dos_memory.h"
-#include "platform/graphics.h"
 #include "platform/host/host.h"
-#include "platform/mouse_driver.h"
 #include "platform/pc/bios_data_area.h"
 #include "platform/pc/port_bus.h"
 
@@ -38,17 +33,32 @@ void machine_reset(const MachineConfig& config) {
   std::memset(machine.memory, 0, sizeof machine.memory);
   machine.now_ticks = 0;
   machine.next_slice_ticks = slice_ticks;
+  machine.accesses = 0;
   machine.costs = config.costs;
+  machine.slice_start_ticks = 0;
+  machine.polling_ticks = 0;
+  machine.only_waiting = false;
   bda_reset();
   port_bus_reset();
-  dos_memory_reset(config.conventional_memory_bytes);
-  dos_files_reset();
-  dos_console_reset();
-  mouse_driver_reset();
-  graphics_reset();
 }
 
-void machine_run_slices() {
+namespace {
+
+void start_slice() {
   machine.next_slice_ticks = machine.now_ticks - machine.now_ticks % slice_ticks + slice_ticks;
+  machine.slice_start_ticks = machine.now_ticks;
+  machine.polling_ticks = 0;
+}
+
+}  // namespace
+
+void machine_run_slices() {
+  machine.only_waiting = machine.polling_ticks == machine.now_ticks - machine.slice_start_ticks;
+  start_slice();
   host_slice(machine.now_ticks);
+}
+
+void machine_pass_time(uint64_t ticks) {
+  machine.now_ticks += ticks;
+  start_slice();
 }

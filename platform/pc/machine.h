@@ -30,7 +30,12 @@ struct Machine {
   uint8_t memory[memory_size_bytes];
   uint64_t now_ticks;
   uint64_t next_slice_ticks;
+  uint64_t accesses;  // every access counted, so that a device can tell that none came between two
   AccessCosts costs;
+  // Since the last slice: where it began, and the ticks that went to input polls.
+  uint64_t slice_start_ticks;
+  uint64_t polling_ticks;
+  bool only_waiting;  // the slice just ended was nothing but input polls
 };
 
 extern Machine machine;
@@ -38,7 +43,8 @@ extern Machine machine;
 // A fast PC of the early 1990s with 600 KiB of free conventional memory.
 MachineConfig machine_default_config();
 
-// Zeroes memory, sets the clock to 0 and resets every device.
+// Zeroes memory, sets the clock to 0 and resets every device. The services above the PC are
+// reset by platform_reset, which calls this first.
 void machine_reset(const MachineConfig& config);
 
 // Runs the host's slice work for every slice boundary the clock has passed.
@@ -46,6 +52,18 @@ void machine_run_slices();
 
 // Advances the virtual clock by the cost of one access.
 inline void machine_spend(uint32_t ticks) {
+  ++machine.accesses;
   machine.now_ticks += ticks;
   if (machine.now_ticks >= machine.next_slice_ticks) machine_run_slices();
 }
+
+// The cost of an input poll: the console's key test or read, a mouse-driver call. Input changes
+// only between slices, so a slice of nothing but these is a program that only waits.
+inline void machine_spend_polling(uint32_t ticks) {
+  machine.polling_ticks += ticks;
+  machine_spend(ticks);
+}
+
+// For the host, during a slice in which the program only waits: the clock moves on by `ticks`
+// at once, as the polls would have moved it, and the slices passed over are not run.
+void machine_pass_time(uint64_t ticks);

@@ -2,38 +2,35 @@
 
 #include "platform/pc/machine.h"
 
+bool port_log_on;
+
 namespace {
 
-struct PortLog {
-  bool on;
-  std::vector<PortAccess> accesses;
-} port_log_state;
+std::vector<PortAccess> accesses;
 
 }  // namespace
 
 void port_log_start() {
   port_log_reset();
-  port_log_state.on = true;
+  port_log_on = true;
 }
 
-const std::vector<PortAccess>& port_log() { return port_log_state.accesses; }
+const std::vector<PortAccess>& port_log() { return accesses; }
 
-void port_log_read(uint16_t port, uint8_t value) {
-  if (!port_log_state.on) return;
-  std::vector<PortAccess>& log = port_log_state.accesses;
-  if (!log.empty() && !log.back().write && log.back().port == port) {
-    log.back().value = value;
-    ++log.back().repeats;
+void port_log_keep_reads(uint16_t port, uint8_t value, uint32_t reads) {
+  if (!accesses.empty() && !accesses.back().write && accesses.back().port == port) {
+    accesses.back().value = value;
+    accesses.back().repeats += reads;
     return;
   }
-  log.push_back({machine.now_ticks, port, false, value, 1});
+  accesses.push_back({machine.now_ticks, port, false, value, reads});
 }
 
-void port_log_write(uint16_t port, uint8_t value) {
-  if (port_log_state.on) port_log_state.accesses.push_back({machine.now_ticks, port, true, value, 1});
+void port_log_keep_write(uint16_t port, uint8_t value) {
+  accesses.push_back({machine.now_ticks, port, true, value, 1});
 }
 
 void port_log_reset() {
-  port_log_state.on = false;
-  port_log_state.accesses.clear();
+  port_log_on = false;
+  accesses.clear();
 }

@@ -18,9 +18,17 @@ void port_log_start();
 
 const std::vector<PortAccess>& port_log();
 
-// Called by the port bus for each access.
-void port_log_read(uint16_t port, uint8_t value);
-void port_log_write(uint16_t port, uint8_t value);
+// Called by the port bus for each access; while the log is off that is one test of a flag.
+extern bool port_log_on;
+void port_log_keep_reads(uint16_t port, uint8_t value, uint32_t reads);
+void port_log_keep_write(uint16_t port, uint8_t value);
+// `reads` back-to-back reads of `port`, the last of which gave `value`.
+inline void port_log_read(uint16_t port, uint8_t value, uint32_t reads = 1) {
+  if (port_log_on) port_log_keep_reads(port, value, reads);
+}
+inline void port_log_write(uint16_t port, uint8_t value) {
+  if (port_log_on) port_log_keep_write(port, value);
+}
 
 // Off, nothing kept.
 void port_log_reset();

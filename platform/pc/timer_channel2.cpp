@@ -61,14 +61,42 @@ void load_at_next_clock(uint64_t clock) {
   timer.load_clock = clock + 1;
 }
 
+bool reads_kept = true;
+// "Until the next event": short of the wrap, so that a clock a test sets back misses the span.
+constexpr uint64_t steady_span_ticks = INT64_MAX;
+
+void forget_reads() { timer_read_cache = {0, 0, 0, false}; }
+
+// What the reads after one at `clock` giving `value` may reuse, in an access where a read
+// changes nothing: the byte for the rest of this input clock, and in a plain down-count of the
+// low byte the next clock's too; while the channel stands still, the byte until it loads.
+void keep_read(uint64_t clock, uint8_t value) {
+  if (!reads_kept || timer.access == access_low_high) return;
+  bool load_ahead = timer.load_pending && clock < timer.load_clock;
+  timer_read_cache.from_ticks = clock * ticks_per_timer_clock;
+  timer_read_cache.value = value;
+  if (!counting()) {
+    timer_read_cache.span_ticks = load_ahead ? (timer.load_clock - clock) * ticks_per_timer_clock : steady_span_ticks;
+    timer_read_cache.counts_down = false;
+    return;
+  }
+  timer_read_cache.span_ticks = ticks_per_timer_clock;
+  timer_read_cache.counts_down = timer.access == access_low && timer.mode != 3 && !load_ahead;
+}
+
 }  // namespace
 
-uint8_t timer_channel2_read() {
-  uint16_t count = count_at(clock_now());
+TimerReadCache timer_read_cache;
+
+uint8_t timer_channel2_read_count() {
+  uint64_t clock = clock_now();
+  uint16_t count = count_at(clock);
   switch (timer.access) {
     case access_low:
+      keep_read(clock, uint8_t(count));
       return uint8_t(count);
     case access_high:
+      keep_read(clock, uint8_t(count >> 8));
       return uint8_t(count >> 8);
     default:
       timer.read_high_next = !timer.read_high_next;
@@ -94,6 +122,7 @@ void timer_channel2_write(uint8_t value) {
       count = uint16_t(value << 8 | timer.low_written);
       break;
   }
+  forget_reads();
   uint64_t now = clock_now();
   settle(now);
   timer.reload = count;
@@ -104,6 +133,7 @@ void timer_channel2_write(uint8_t value) {
 void timer_control_write(uint8_t control) {
   uint8_t channel = control >> 6, access = (control >> 4) & 3;
   if (channel != 2 || access == access_latch) return;
+  forget_reads();
   settle(clock_now());
   timer.access = access;
   timer.mode = (control >> 1) & 7;
@@ -116,6 +146,7 @@ void timer_control_write(uint8_t control) {
 
 void timer_channel2_set_gate(bool enabled) {
   if (enabled == timer.gate) return;
+  forget_reads();
   uint64_t now = clock_now();
   settle(now);
   timer.gate = enabled;
@@ -123,4 +154,12 @@ void timer_channel2_set_gate(bool enabled) {
   if (enabled && timer.mode == 3 && timer.armed) load_at_next_clock(now);
 }
 
-void timer_channel2_reset() { timer = {0, access_low_high, false, false, 0, 0, false, false, 0, 0, false, 0}; }
+void timer_channel2_keep_reads(bool on) {
+  reads_kept = on;
+  forget_reads();
+}
+
+void timer_channel2_reset() {
+  timer = {0, access_low_high, false, false, 0, 0, false, false, 0, 0, false, 0};
+  forget_reads();
+}

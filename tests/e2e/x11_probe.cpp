@@ -1,7 +1,7 @@
 // What the end-to-end tests and benchmarks need of X beyond xdotool:
 //   x11_probe close WINDOW      asks the window to close, as a window manager's close button does
 //   x11_probe first-frame PROG  starts PROG and prints "PID MS": its process id and the time from
-//                               the start until its "sampler8" window shows the screen's light
+//                               the start until its window of class "sampler8" shows the screen's light
 //                               grey background at its centre; PROG keeps running
 //   x11_probe close-on MOMENT PROG  starts PROG, asks its first window to close the moment the
 //                               window is created or mapped (MOMENT: create, map) and prints PROG's
@@ -34,11 +34,14 @@ Window find_window(Display* display, Window parent, const char* name) {
   if (!XQueryTree(display, parent, &root, &parent_of, &children, &count)) return 0;
   Window found = 0;
   for (unsigned i = 0; i < count && !found; ++i) {
-    char* window_name = nullptr;
-    if (XFetchName(display, children[i], &window_name) && window_name && std::strcmp(window_name, name) == 0) {
-      found = children[i];
+    // By its class: the title changes with the file, and in a UTF-8 locale it is not a Latin-1
+    // string that XFetchName would give.
+    XClassHint hint{};
+    if (XGetClassHint(display, children[i], &hint)) {
+      if (hint.res_name && std::strcmp(hint.res_name, name) == 0) found = children[i];
+      if (hint.res_name) XFree(hint.res_name);
+      if (hint.res_class) XFree(hint.res_class);
     }
-    if (window_name) XFree(window_name);
     if (!found) found = find_window(display, children[i], name);
   }
   if (children) XFree(children);

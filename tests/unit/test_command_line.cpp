@@ -61,3 +61,21 @@ TEST(CommandLine, RefusesUnknownOptionsAndASecondFile) {
   };
   for (const Case& c : cases) EXPECT_STREQ(parse(c.arguments).error, c.error) << c.arguments[0];
 }
+
+TEST(CommandLine, OutputFilterKeepsTheStepsUnlessAskedToSmoothThem) {
+  struct Case {
+    std::vector<std::string> arguments;
+    bool smooth;
+  } cases[] = {
+      {{"a.snd"}, false},
+      {{"--output-filter=smooth", "a.snd"}, true},
+      {{"--output-filter=none"}, false},
+      {{"--output-filter=smooth", "--output-filter=none"}, false},  // the last one counts
+  };
+  for (const Case& c : cases) {
+    CommandLine line = parse(c.arguments);
+    EXPECT_STREQ(line.error, "") << c.arguments[0];
+    EXPECT_EQ(line.smooth_output, c.smooth) << c.arguments[0];
+  }
+  EXPECT_STREQ(parse({"--output-filter=soft"}).error, "unknown option '--output-filter=soft'");
+}

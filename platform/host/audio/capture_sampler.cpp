@@ -87,11 +87,23 @@ float frame_at(const CaptureSampler& sampler, int64_t n) {
 double filtered(const CaptureSampler& sampler, int64_t centre, double phase, double cutoff) {
   int reach = int(kernel_reach_periods / cutoff) + 1;
   if (reach > longest_reach_frames) reach = longest_reach_frames;
+  // The weights first, each on its own; the frames straight from the ring where none has to be
+  // clamped and they lie in one run; then the sums, in the same order as ever.
+  float weight[2 * longest_reach_frames], clamped[2 * longest_reach_frames];
+  int taps = 2 * reach;
+  int64_t first = centre - reach + 1, newest = int64_t(sampler.frames_written) - 1;
+  for (int i = 0; i < taps; ++i) weight[i] = kernel_at((double(i - reach + 1) - phase) * cutoff);
+  const float* frame = clamped;
+  if (first >= 0 && first > newest - capture_ring_frames && centre + reach <= newest &&
+      (uint64_t(first) & ring_mask) + uint64_t(taps) <= capture_ring_frames) {
+    frame = sampler.frames + (uint64_t(first) & ring_mask);
+  } else {
+    for (int i = 0; i < taps; ++i) clamped[i] = frame_at(sampler, first + i);
+  }
   double sum = 0.0, weights = 0.0;
-  for (int64_t n = centre - reach + 1; n <= centre + reach; ++n) {
-    double weight = kernel_at((double(n - centre) - phase) * cutoff);
-    sum += weight * frame_at(sampler, n);
-    weights += weight;
+  for (int i = 0; i < taps; ++i) {
+    sum += double(weight[i]) * frame[i];
+    weights += weight[i];
   }
   return sum / weights;
 }

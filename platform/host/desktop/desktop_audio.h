@@ -3,7 +3,10 @@
 #pragma once
 #include <cstdint>
 
-void desktop_audio_open();
-// Moves sound out and in up to virtual time `now_ticks`.
-void desktop_audio_slice(uint64_t now_ticks);
+// `smooth`: the converter's steps go through the reconstruction filter, not as they are.
+void desktop_audio_open(bool smooth);
+// Moves sound out and in up to virtual time `now_ticks`, which runs `ahead_ns` before the wall.
+void desktop_audio_slice(uint64_t now_ticks, int64_t ahead_ns);
+// Nothing to move until the converter is written or the input read: the host may block.
+bool desktop_audio_at_rest();
 void desktop_audio_close();

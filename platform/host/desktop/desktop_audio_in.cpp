@@ -84,6 +84,8 @@ void desktop_audio_in_slice(uint64_t now_ticks) {
   }
 }
 
+bool desktop_audio_in_at_rest() { return in.state != AudioIn::running; }
+
 void desktop_audio_in_close() {
   if (in.state == AudioIn::running) SDL_CloseAudioDevice(in.device);
   in.state = AudioIn::unopened;

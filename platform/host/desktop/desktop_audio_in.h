@@ -6,3 +6,5 @@
 // Moves what the capture device has taken in up to virtual time `now_ticks` to the sampler.
 void desktop_audio_in_slice(uint64_t now_ticks);
 void desktop_audio_in_close();
+// The capture device is not taking anything in.
+bool desktop_audio_in_at_rest();

@@ -32,10 +32,19 @@ constexpr uint64_t ns_per_second = 1'000'000'000;
 constexpr uint64_t catch_up_limit_ns = 30'000'000;
 // How far virtual time may run ahead before the host sleeps it back to the wall. A wake-up
 // costs far more CPU than a millisecond of the program's polling, so while the program only
-// waits the host wakes every 16 slices (a frame of a 60 Hz display); with a frame to show, or while the sound driver
-// runs (the timer interrupt masked), it wakes at every slice and sound keeps within a slice.
+// waits the host wakes every 16 slices (a frame of a 60 Hz display), and with a frame to show at
+// every slice.
 constexpr uint64_t idle_lead_ns = 16'000'000;
 constexpr uint64_t busy_lead_ns = 1'000'000;
+// While the sound driver runs (the timer interrupt masked) virtual time is kept 12 to 28 ms ahead
+// of the wall: what is played is rendered that far ahead, so a stall of the host that long (an X
+// server busy for 16 ms) leaves no gap, and the host wakes every 16 ms instead of every slice.
+constexpr uint64_t sound_lead_low_ns = 12'000'000;
+constexpr uint64_t sound_lead_high_ns = 28'000'000;
+// A slice of nothing but input polls with no sound to move is the program waiting for a command:
+// the host blocks until a window event, at most this long (so that a break signal is taken within it),
+// and the clock then moves on by the wall time that passed.
+constexpr uint32_t wait_limit_ms = 50;
 // Window events are taken at every wake-up and at least this often, so input waits no longer.
 constexpr uint64_t input_interval_ns = 16'000'000;
 constexpr uint16_t rows_without_terminal = 25;
@@ -87,18 +96,31 @@ struct Pace {
   bool slept;
 };
 
-// Sleeps once virtual time is `lead_ns` ahead of the wall (within half a slice), until the wall
-// has caught up; after a stall, drops the lag beyond the catch-up limit.
-Pace keep_pace(uint64_t now_ticks, uint64_t lead_ns) {
+// Sleeps once virtual time is `high_ns` ahead of the wall (within half a slice), until it is only
+// `low_ns` ahead; after a stall, drops the lag beyond the catch-up limit.
+Pace keep_pace(uint64_t now_ticks, uint64_t low_ns, uint64_t high_ns) {
   uint64_t due = wall_due_ns(now_ticks);
   uint64_t wall = monotonic_ns();
-  if (wall < due) {
-    if (due - wall + busy_lead_ns / 2 < lead_ns) return {wall, false};
-    sleep_until(due);
-    return {due, true};
+  if (wall + low_ns < due) {
+    if (due - wall + busy_lead_ns / 2 < high_ns) return {wall, false};
+    sleep_until(due - low_ns);
+    return {due - low_ns, true};
   }
-  if (wall - due > catch_up_limit_ns) host.origin_wall_ns += wall - due - catch_up_limit_ns;
+  if (wall > due + catch_up_limit_ns) host.origin_wall_ns += wall - due - catch_up_limit_ns;
   return {wall, false};
+}
+
+// The program only waits: blocks until a window event or the wait limit, then brings virtual
+// time up to the wall, as the polls would have in that time.
+Pace wait_for_event(uint64_t now_ticks) {
+  SDL_WaitEventTimeout(nullptr, int(wait_limit_ms));
+  uint64_t due = wall_due_ns(now_ticks);
+  uint64_t wall = monotonic_ns();
+  if (wall > due) {
+    uint64_t lag = wall - due;
+    machine_pass_time(lag / ns_per_second * oscillator_hz + lag % ns_per_second * oscillator_hz / ns_per_second);
+  }
+  return {wall, true};
 }
 
 // The rows of the terminal the program was started from, if any of its standard streams is one.
@@ -151,7 +173,7 @@ void desktop_host_start(const DesktopHostOptions& options) {
   action.sa_handler = SIG_IGN;
   sigaction(SIGXFSZ, &action, nullptr);
   desktop_alsa_messages_off();
-  desktop_audio_open();
+  desktop_audio_open(options.smooth_output);
   host.audio_open = true;
   restart_clock();
 }
@@ -188,13 +210,21 @@ uint16_t host_close_screen() {
 
 void host_slice(uint64_t now_ticks) {
   bool sound_driver_running = interrupt_mask_read() & timer_interrupt_bit;
-  bool busy = desktop_video_frame_pending() || sound_driver_running;
-  Pace pace = keep_pace(now_ticks, busy ? busy_lead_ns : idle_lead_ns);
+  bool window_usable = desktop_video_is_open() && !desktop_x11_display_failed();
+  Pace pace;
+  if (sound_driver_running) {
+    pace = keep_pace(now_ticks, sound_lead_low_ns, sound_lead_high_ns);
+  } else if (desktop_video_frame_pending()) {
+    pace = keep_pace(now_ticks, 0, busy_lead_ns);
+  } else if (machine.only_waiting && window_usable && desktop_audio_at_rest()) {
+    pace = wait_for_event(now_ticks);
+  } else {
+    pace = keep_pace(now_ticks, 0, idle_lead_ns);
+  }
   if (int number = break_signal_received) {
     break_signal_received = 0;
     console_break(signal_exit_base + number);
   }
-  bool window_usable = desktop_video_is_open() && !desktop_x11_display_failed();
   if (window_usable && (pace.slept || pace.wall_ns - host.last_input_ns >= input_interval_ns)) {
     host.last_input_ns = pace.wall_ns;
     desktop_input_pump();
@@ -202,7 +232,7 @@ void host_slice(uint64_t now_ticks) {
   }
   desktop_file_argument_type();
   desktop_title_slice(sound_driver_running);
-  desktop_audio_slice(now_ticks);
+  desktop_audio_slice(machine.now_ticks, int64_t(wall_due_ns(machine.now_ticks) - pace.wall_ns));
   if (window_usable) desktop_video_present_if_due(pace.wall_ns);
 }
 

@@ -7,6 +7,7 @@
 struct DesktopHostOptions {
   const char* file_to_load;  // typed at the load prompt once the program runs; nullptr for none
   bool fullscreen;           // the window opens fullscreen
+  bool smooth_output;        // the sound without the converter's steps (the output filter)
 };
 
 // Before the program runs: a mouse fitted, the break on SIGINT, SIGTERM and SIGHUP, SIGXFSZ

@@ -13,6 +13,7 @@
 #include "platform/mouse_driver.h"
 #include "platform/pc/keyboard_buffer.h"
 #include "platform/pc/scan_codes.h"
+#include "platform/platform_reset.h"
 
 namespace {
 
@@ -72,7 +73,7 @@ void script_start(const MachineConfig& config) {
   script.deadline = ms(600'000);
   script.display_available = true;
   script.console_rows = 25;
-  machine_reset(config);
+  platform_reset(config);
   mouse_driver_install(true);
   script_input_disconnected();
 }

@@ -11,7 +11,8 @@ constexpr uint64_t ms(uint64_t milliseconds) { return milliseconds * ticks_per_m
 // it types, and what it checks does not hang on how long a redraw takes.
 MachineConfig script_default_config();
 
-// A fresh machine with no input scheduled, a mouse fitted, a display and a 25-row console.
+// A fresh machine with no input scheduled, a mouse fitted, a display and a 25-row console; the
+// bus's shortcuts on unless SAMPLER8_BUS_SHORTCUTS=off.
 void script_start(const MachineConfig& config = script_default_config());
 
 void script_mouse_fitted(bool fitted);

@@ -5,14 +5,14 @@
 
 #include "platform/host/host.h"
 #include "platform/host/web/web_host.h"
-#include "platform/pc/machine.h"
+#include "platform/platform_reset.h"
 #include "viewer/command_loop.h"
 
 int main() {
   // Emscripten starts with every permission bit masked, which would make new files unreadable;
   // a login shell's mask instead.
   umask(022);
-  machine_reset(machine_default_config());
+  platform_reset(machine_default_config());
   web_host_start();
   int status = run_sampler();
   host_shutdown();
