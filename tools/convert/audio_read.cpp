@@ -8,8 +8,8 @@
 
 namespace {
 
-// Bounds the decode buffer whatever the channel count: 256 KB of floats.
-constexpr size_t block_values = 65536;
+// Bounds the decode buffer whatever the channel count: 64 KB of floats, a block of stereo.
+constexpr size_t block_values = 16384;
 
 // Looks where reading starts, which for standard input need not be the file's first byte.
 bool starts_with_sound_signature(const InputFile& input) {

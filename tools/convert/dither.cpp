@@ -7,9 +7,9 @@ namespace {
 
 constexpr float steps_per_unit = 128.0f;
 
-bool on_8bit_grid(const std::vector<float>& signal) {
-  for (float value : signal) {
-    float steps = value * steps_per_unit;
+bool on_8bit_grid(const float* signal, size_t count) {
+  for (size_t i = 0; i < count; ++i) {
+    float steps = signal[i] * steps_per_unit;
     if (steps != std::nearbyint(steps) || steps < -128.0f || steps > 127.0f) return false;
   }
   return true;
@@ -19,32 +19,46 @@ bool on_8bit_grid(const std::vector<float>& signal) {
 // library rounding call per sample cost more than the dither itself.
 uint8_t to_byte(float steps) { return uint8_t(std::min(std::max(steps + 128.5f, 0.0f), 255.0f)); }
 
-// xorshift64*: plenty for dither, and the same numbers on every machine.
-struct DitherNoise {
-  uint64_t state = 0x9E3779B97F4A7C15ull;
-};
+// Triangular noise of +-1 step for sample `index`: the difference of two uniform values, the
+// halves of a 32-bit hash of the index (lowbias32, a bijection that mixes every bit into every
+// other). Noise that depends on the index alone is the same however the signal came in blocks,
+// and the loop over a block vectorises.
+float triangular_steps(uint32_t index) {
+  uint32_t bits = index;
+  bits ^= bits >> 16;
+  bits *= 0x7FEB352Du;
+  bits ^= bits >> 15;
+  bits *= 0x846CA68Bu;
+  bits ^= bits >> 16;
+  return (float(bits >> 16) - float(bits & 0xFFFF)) * (1.0f / 65536.0f);
+}
 
-// The difference of two uniform values in -1..1 steps, both taken from one 64-bit draw: its top
-// 24 bits and the 24 below them.
-float triangular_steps(DitherNoise& noise) {
-  noise.state ^= noise.state >> 12;
-  noise.state ^= noise.state << 25;
-  noise.state ^= noise.state >> 27;
-  const uint64_t bits = noise.state * 0x2545F4914F6CDD1Dull;
-  return (float(bits >> 40) - float((bits >> 16) & 0xFFFFFF)) * (1.0f / float(1 << 24));
+// A sample in 8-bit steps, not yet rounded: from the signal, or from a byte that holds it exactly.
+float steps_of(float value) { return value * steps_per_unit; }
+float steps_of(uint8_t byte) { return float(byte) - 128.0f; }
+
+// Samples `first` onwards.
+template <typename Sample>
+void dither(const Sample* from, size_t first, size_t count, uint8_t* to) {
+  const uint32_t start = uint32_t(first);
+  for (uint32_t i = 0; i < uint32_t(count); ++i) to[i] = to_byte(steps_of(from[i]) + triangular_steps(start + i));
 }
 
 }  // namespace
 
-std::vector<uint8_t> to_unsigned_8bit(const std::vector<float>& signal) {
-  std::vector<uint8_t> samples(signal.size());
-  if (on_8bit_grid(signal)) {
-    for (size_t i = 0; i < signal.size(); ++i) samples[i] = to_byte(signal[i] * steps_per_unit);
-    return samples;
-  }
-  DitherNoise noise;
-  const float* from = signal.data();
+void quantize(Quantizer& quantizer, const float* signal, size_t count) {
+  std::vector<uint8_t>& samples = quantizer.samples;
+  const size_t start = samples.size();
+  samples.resize(start + count);
   uint8_t* to = samples.data();
-  for (size_t i = 0; i < signal.size(); ++i) to[i] = to_byte(from[i] * steps_per_unit + triangular_steps(noise));
-  return samples;
+  if (quantizer.on_grid && on_8bit_grid(signal, count)) {
+    for (size_t i = 0; i < count; ++i) to[start + i] = to_byte(steps_of(signal[i]));
+    return;
+  }
+  if (quantizer.on_grid) {
+    // The signal is finer after all: what came so far is dithered too, from its bytes.
+    quantizer.on_grid = false;
+    dither(to, 0, start, to);
+  }
+  dither(signal, start, count, to + start);
 }

@@ -19,10 +19,10 @@ Status resampler_begin(double input_rate_hz, double output_rate_hz, Resampler& r
   return success();
 }
 
-Status resample_block(Resampler& resampler, const float* input, size_t count, float* output, size_t room,
+Status resample_block(Resampler& resampler, const float* input, size_t count, float* output, size_t room, size_t& taken,
                       size_t& produced) {
   produced = 0;
-  size_t taken = 0;
+  taken = 0;
   // soxr takes less input than it is given only while its output has no room; keep feeding
   // until the block is in or the output is full. At the end, drain until nothing comes out.
   while (produced < room) {

@@ -17,9 +17,9 @@ struct Resampler {
 // and no rate code needs them from a real source.
 bool can_resample(double ratio);
 Status resampler_begin(double input_rate_hz, double output_rate_hz, Resampler& resampler);
-// Takes `count` input samples, or the end of the input when `input` is null, and gives at most
-// `room` output samples; `produced` tells how many. Once the output is full, input not yet taken
-// is dropped: the caller stops there.
-Status resample_block(Resampler& resampler, const float* input, size_t count, float* output, size_t room,
+// Takes up to `count` input samples, or the end of the input when `input` is null, until they are
+// in or `room` output samples are made; `taken` and `produced` tell how many. Input not taken is
+// for the next call, as is the rest of the end while `produced` is `room`.
+Status resample_block(Resampler& resampler, const float* input, size_t count, float* output, size_t room, size_t& taken,
                       size_t& produced);
 void resampler_end(Resampler& resampler);

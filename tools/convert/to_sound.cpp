@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cstdio>
 
 #include "tools/convert/audio_read.h"
@@ -10,20 +11,30 @@
 
 namespace {
 
-// Input read and resampled at a time: small enough to stop soon after the output is full.
+// Input read, resampled and quantized at a time: small enough to stop soon after the output is
+// full, and to stay in the cache on the way.
 constexpr size_t block_samples = 8192;
 
-// The signal at the rate code's rate, at most one sample more than a recording holds so that a
-// cut shows; the input is read only that far. A source whose rate is the code's rate in whole Hz
-// is taken as it stands: that is how an exported sound comes back.
-Status signal_at_rate(AudioInput& audio, int rate_code, std::vector<float>& signal) {
-  const size_t wanted = size_t(recording_max_samples) + 1;
-  signal.resize(wanted);
-  size_t have = 0;
+// Keeps what a recording holds; a sample beyond it tells that the source was cut.
+void keep(Quantizer& quantizer, const float* signal, size_t count, bool& cut) {
+  const size_t room = recording_max_samples - quantizer.samples.size();
+  if (count > room) cut = true;
+  quantize(quantizer, signal, std::min(count, room));
+}
+
+// The samples at the rate code's rate, read only as far as a recording holds. A source whose rate
+// is the code's rate in whole Hz is taken as it stands: that is how an exported sound comes back.
+Status samples_at_rate(AudioInput& audio, int rate_code, Quantizer& quantizer, bool& cut) {
+  quantizer.samples.reserve(recording_max_samples);
+  std::vector<float> block(block_samples);
   const int source_rate_hz = audio.info.samplerate;
   if (source_rate_hz == nominal_rate_whole_hz(rate_code)) {
-    Status status = read_mono(audio, signal.data(), wanted, have);
-    signal.resize(have);
+    size_t got = block.size();
+    Status status = success();
+    while (status.ok && got == block.size() && !cut) {
+      status = read_mono(audio, block.data(), block.size(), got);
+      keep(quantizer, block.data(), got, cut);
+    }
     return status;
   }
   const double ratio = nominal_rate_hz(rate_code) / double(source_rate_hz);
@@ -36,20 +47,27 @@ Status signal_at_rate(AudioInput& audio, int rate_code, std::vector<float>& sign
   Resampler resampler;
   Status status = resampler_begin(source_rate_hz, nominal_rate_hz(rate_code), resampler);
   if (!status.ok) return failure(path + ": " + status.message);
-  std::vector<float> block(block_samples);
-  while (have < wanted) {
+  std::vector<float> resampled(block_samples);
+  while (status.ok && !cut) {
     size_t got = 0;
     status = read_mono(audio, block.data(), block.size(), got);
     if (!status.ok) break;
+    // A block may make more output than `resampled` holds, and the end of the input its
+    // filter's tail: both come out over several calls.
+    size_t offset = 0;
+    size_t taken = 0;
     size_t produced = 0;
-    status =
-        resample_block(resampler, got > 0 ? block.data() : nullptr, got, signal.data() + have, wanted - have, produced);
-    if (!status.ok) status.message = path + ": " + status.message;
-    have += produced;
-    if (!status.ok || got == 0) break;
+    do {
+      status = resample_block(resampler, got > 0 ? block.data() + offset : nullptr, got - offset, resampled.data(),
+                              resampled.size(), taken, produced);
+      if (!status.ok) status.message = path + ": " + status.message;
+      offset += taken;
+      keep(quantizer, resampled.data(), produced, cut);
+    } while (status.ok && !cut && (taken > 0 || produced > 0) &&
+             (got > 0 ? offset < got : produced == resampled.size()));
+    if (got == 0) break;
   }
   resampler_end(resampler);
-  signal.resize(have);
   return status;
 }
 
@@ -61,22 +79,23 @@ Status to_sound_command(const std::string& in_path, const std::string& out_path,
   if (!status.ok) return status;
   AudioInput audio;
   status = open_audio_input(input, audio);
-  std::vector<float> signal;
+  Quantizer quantizer;
+  bool cut = false;
   if (status.ok) {
     if (rate_code == 0) rate_code = nearest_rate_code(audio.info.samplerate);
-    status = signal_at_rate(audio, rate_code, signal);
+    status = samples_at_rate(audio, rate_code, quantizer, cut);
   }
   close_audio_input(audio);
-  if (status.ok && signal.size() > recording_max_samples) {
-    signal.resize(recording_max_samples);
+  if (status.ok && cut) {
     std::fprintf(stderr,
                  "sampler8-convert: warning: %s is longer than a sound file holds: cut to %u samples (%.3f s)\n",
                  in_path.c_str(), recording_max_samples, recording_max_samples / nominal_rate_hz(rate_code));
   }
-  if (status.ok) status = write_sound_file(out_path, input, rate_code, to_unsigned_8bit(signal));
+  const std::vector<uint8_t>& samples = quantizer.samples;
+  if (status.ok) status = write_sound_file(out_path, input, rate_code, samples);
   close_input(input);
   if (!status.ok) return status;
   std::fprintf(stderr, "%s: rate code %d (%.2f Hz), %zu samples, %.3f s\n", out_path.c_str(), rate_code,
-               nominal_rate_hz(rate_code), signal.size(), double(signal.size()) / nominal_rate_hz(rate_code));
+               nominal_rate_hz(rate_code), samples.size(), double(samples.size()) / nominal_rate_hz(rate_code));
   return success();
 }

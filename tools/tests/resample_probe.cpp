@@ -20,8 +20,9 @@ int main(int argc, char** argv) {
   std::vector<float> out(in.size() * 300);
   while (status.ok) {
     size_t got = std::fread(in.data(), sizeof(float), in.size(), stdin);
+    size_t taken = 0;
     size_t produced = 0;
-    status = resample_block(resampler, got > 0 ? in.data() : nullptr, got, out.data(), out.size(), produced);
+    status = resample_block(resampler, got > 0 ? in.data() : nullptr, got, out.data(), out.size(), taken, produced);
     std::fwrite(out.data(), sizeof(float), produced, stdout);
     if (got == 0) break;
   }

@@ -93,6 +93,12 @@ gen -r 44100 -c 2 -b 16 silence.wav trim 0 1
 "$convert" to-sound long.wav long.snd >/dev/null 2>long.err
 [ "$(stat -c %s long.snd)" = 255984 ] || fail "10 s at 44192 Hz: $(stat -c %s long.snd) bytes, wanted 16 + 255968"
 grep -q "cut to 255968 samples" long.err || fail "no warning for the cut: $(cat long.err)"
+# Silence ahead of a finer signal is dithered with the rest (its first two blocks read, all silent),
+# one step either side of 0x80.
+gen -r 9545 -c 1 -b 16 late_tone.wav synth 3 sine 300 gain -2 pad 2 0
+"$convert" to-sound late_tone.wav late_tone.snd >/dev/null
+lead=$(head -c 16016 late_tone.snd | tail -c 16000 | od -An -v -tu1 -w1 | sort -u | tr -d ' ' | tr '\n' ' ')
+[ "$lead" = "127 128 129 " ] || fail "silence before a 16-bit tone: bytes $lead, wanted dither 127 128 129"
 
 # A header whose rate byte is 0 plays at 132, so it exports at 9545 Hz.
 { printf '\377\125\377\252\377\125\377\252\010\000\000\000\000\000\000\000'; head -c 320 /dev/urandom; } >rate0.snd
