@@ -10,5 +10,8 @@ constexpr int display_failed_exit_status = 1;
 // Watches the display `window` is on, if it is an X11 one.
 void desktop_x11_errors_watch(SDL_Window* window);
 
+// The window is on an X11 display this watches.
+bool desktop_x11_watching();
+
 // The display failed: nothing that needs it may be called any more.
 bool desktop_x11_display_failed();
