@@ -227,7 +227,7 @@ void host_slice(uint64_t now_ticks) {
   }
   if (window_usable && (pace.slept || pace.wall_ns - host.last_input_ns >= input_interval_ns)) {
     host.last_input_ns = pace.wall_ns;
-    desktop_input_pump();
+    desktop_input_pump(pace.wall_ns);
     desktop_video_show_pointer(mouse_driver_pointer().visible);
   }
   desktop_file_argument_type();

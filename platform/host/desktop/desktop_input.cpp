@@ -6,6 +6,7 @@
 
 #include "platform/dos_console.h"
 #include "platform/host/desktop/desktop_video.h"
+#include "platform/host/desktop/desktop_x11_events.h"
 #include "platform/mouse_driver.h"
 #include "platform/pc/keyboard_buffer.h"
 #include "platform/pc/scan_codes.h"
@@ -171,8 +172,8 @@ bool desktop_input_type_character(uint8_t character) {
   return keyboard_buffer_push(character < 0x80 ? scan_code_of_character(character) : 0, character);
 }
 
-void desktop_input_pump() {
-  SDL_PumpEvents();
+void desktop_input_pump(uint64_t now_ns) {
+  if (desktop_x11_events_pump_due(now_ns)) SDL_PumpEvents();
   uint16_t pressed_in_batch = 0;
   SDL_Event event;
   while (SDL_PeepEvents(&event, 1, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) == 1) {

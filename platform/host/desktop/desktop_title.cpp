@@ -14,9 +14,12 @@ namespace {
 // run is told only from its second slice on.
 enum class Activity { idle, starting, playing, recording };
 
+// The text is made again only when what it tells changes, since a slice is a millisecond; a
+// window opened since takes it all the same.
 struct DesktopTitle {
   Activity activity;
-  char text[320];
+  char name[260];  // the file the text names
+  char text[320];  // empty until first made
 } title;
 
 Activity next_activity(Activity activity, bool sound_driver_running, bool converter_written) {
@@ -34,15 +37,19 @@ const char* base_name(const char* path) {
 }  // namespace
 
 void desktop_title_slice(bool sound_driver_running) {
-  title.activity = next_activity(title.activity, sound_driver_running, !dac_writes().empty());
+  Activity activity = next_activity(title.activity, sound_driver_running, !dac_writes().empty());
   const char* name = dos_files_last_name();
-  const char* doing = title.activity == Activity::playing     ? " - playing"
-                      : title.activity == Activity::recording ? " - recording"
-                                                              : "";
-  if (name[0]) {
-    std::snprintf(title.text, sizeof title.text, "sampler8 - %s%s", base_name(name), doing);
-  } else {
-    std::snprintf(title.text, sizeof title.text, "sampler8%s", doing);
+  if (!title.text[0] || activity != title.activity || std::strcmp(name, title.name) != 0) {
+    title.activity = activity;
+    std::snprintf(title.name, sizeof title.name, "%s", name);
+    const char* doing = activity == Activity::playing     ? " - playing"
+                        : activity == Activity::recording ? " - recording"
+                                                          : "";
+    if (name[0]) {
+      std::snprintf(title.text, sizeof title.text, "sampler8 - %s%s", base_name(name), doing);
+    } else {
+      std::snprintf(title.text, sizeof title.text, "sampler8%s", doing);
+    }
   }
   desktop_video_set_title(title.text);
 }
