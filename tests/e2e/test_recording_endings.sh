@@ -2,8 +2,9 @@
 # However a recording over an existing file ends, the file is either the old one byte for byte or
 # the complete new take: SIGTERM and SIGHUP mid-recording save the take and end with 128 + the
 # signal's number; the window destroyed from outside, or the X server gone, save it and end with 1
-# and a message; the close button at the Enter prompt leaves the old file; SIGKILL mid-recording
-# leaves the old file and only a hidden temporary one beside it.
+# and a message; the close button at the Enter prompt leaves the old file, and mid-recording saves
+# the take and ends with 130; SIGKILL mid-recording leaves the old file and only a hidden
+# temporary one beside it.
 source "$(dirname "$0")/audio_lib.sh"
 
 # 30 s of a constant input an eighth of full scale, 16-bit mono at 48 kHz: once capture runs, each
@@ -82,6 +83,12 @@ to_enter_prompt
 expect_exit 130
 expect_old_file "close at the Enter prompt"
 expect_only "close at the Enter prompt" "keep.snd "
+
+mid_recording
+"$build_dir/tests/e2e_x11_probe" close "$window"
+expect_exit 130
+expect_complete_take "close mid-recording"
+expect_only "close mid-recording" "keep.snd "
 
 mid_recording
 kill -KILL "$program_pid"
