@@ -18,7 +18,7 @@ namespace {
 // The device takes 10 ms at a time: a whole number of milliseconds, which SDL's file driver needs
 // to keep to its pace (it sleeps whole milliseconds per period, and then runs 2% slow, never
 // fast), and 100 wake-ups of its thread a second rather than 200; a sound then starts within
-// 10 ms of its first write. While the sound driver runs the host keeps virtual time 12 to 28 ms
+// 10 ms of its first write. While the sound driver runs the host keeps virtual time 12 to 44 ms
 // ahead of the wall, so the queue holds that much sound beyond what the device has taken: a stall
 // of the host that long leaves no gap, and a sound still starts at the first period the device
 // takes after its first write.

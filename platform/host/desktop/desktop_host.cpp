@@ -15,6 +15,7 @@
 #include "platform/dos_console.h"
 #include "platform/host/desktop/desktop_alsa_messages.h"
 #include "platform/host/desktop/desktop_audio.h"
+#include "platform/host/desktop/desktop_audio_in.h"
 #include "platform/host/desktop/desktop_file_argument.h"
 #include "platform/host/desktop/desktop_input.h"
 #include "platform/host/desktop/desktop_title.h"
@@ -36,11 +37,14 @@ constexpr uint64_t catch_up_limit_ns = 30'000'000;
 // every slice.
 constexpr uint64_t idle_lead_ns = 16'000'000;
 constexpr uint64_t busy_lead_ns = 1'000'000;
-// While the sound driver runs (the timer interrupt masked) virtual time is kept 12 to 28 ms ahead
+// While the sound driver runs (the timer interrupt masked) virtual time is kept 12 to 44 ms ahead
 // of the wall: what is played is rendered that far ahead, so a stall of the host that long (an X
-// server busy for 16 ms) leaves no gap, and the host wakes every 16 ms instead of every slice.
+// server busy for 16 ms) leaves no gap, and the host wakes every 32 ms instead of every slice (a
+// wake-up costs more than all the sound work between two). While capture runs, 12 to 28 ms: the
+// recorder reads it 18 ms behind its newest frame, so the lead may swing by less than that.
 constexpr uint64_t sound_lead_low_ns = 12'000'000;
-constexpr uint64_t sound_lead_high_ns = 28'000'000;
+constexpr uint64_t play_lead_high_ns = 44'000'000;
+constexpr uint64_t record_lead_high_ns = 28'000'000;
 // A slice of nothing but input polls with no sound to move is the program waiting for a command:
 // the host blocks until a window event, at most this long (so that a break signal is taken within it),
 // and the clock then moves on by the wall time that passed.
@@ -213,7 +217,8 @@ void host_slice(uint64_t now_ticks) {
   bool window_usable = desktop_video_is_open() && !desktop_x11_display_failed();
   Pace pace;
   if (sound_driver_running) {
-    pace = keep_pace(now_ticks, sound_lead_low_ns, sound_lead_high_ns);
+    pace =
+        keep_pace(now_ticks, sound_lead_low_ns, desktop_audio_in_at_rest() ? play_lead_high_ns : record_lead_high_ns);
   } else if (desktop_video_frame_pending()) {
     pace = keep_pace(now_ticks, 0, busy_lead_ns);
   } else if (machine.only_waiting && window_usable && desktop_audio_at_rest()) {
