@@ -18,16 +18,21 @@ quit_program() {
   wait_exit
 }
 
-# F3, the file name, rate code 132, Enter; a key to stop after `seconds`.
-record_at_rate_132() {
+# F3, the file name and the rate code, up to the prompt to press Enter: to_record_prompt NAME RATE
+to_record_prompt() {
   keys F3
   sleep 0.3
   typed "$1"
   keys Return
   sleep 0.3
-  typed 132
+  typed "$2"
   keys Return
   sleep 0.3
+}
+
+# F3, the file name, rate code 132, Enter; a key to stop after `seconds`.
+record_at_rate_132() {
+  to_record_prompt "$1" 132
   keys Return
   sleep "$2"
   keys space

@@ -12,14 +12,7 @@ start_program "$work/input.raw"
 sleep 0.5
 threads_idle=$(threads)
 input_open && fail "the capture device is open before any recording"
-keys F3
-sleep 0.3
-typed take.snd
-keys Return
-sleep 0.3
-typed 132
-keys Return
-sleep 0.3
+to_record_prompt take.snd 132
 keys Return
 sleep 1
 input_open || fail "the capture device is not open during the recording"

@@ -9,14 +9,7 @@ start_x
 cd "$work"
 ulimit -f 100  # 100 KiB; the full take at rate code 255 is 256,000 bytes
 launch SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$work/out.raw" SDL_DISKAUDIOFILEIN="$work/input.raw"
-keys F3
-sleep 0.3
-typed keep.snd
-keys Return
-sleep 0.3
-typed 255
-keys Return
-sleep 0.3
+to_record_prompt keep.snd 255
 keys Return
 sleep 2  # the span fills in under half a second, then the write fails
 kill -0 "$program_pid" 2>/dev/null || fail "the program ended at the write: $(wait "$program_pid"; echo status $?)"

@@ -16,14 +16,7 @@ old_sound="an older sound, kept until a new one is complete"
 to_enter_prompt() {
   printf %s "$old_sound" >"$work/keep.snd"
   launch SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$work/out.raw" SDL_DISKAUDIOFILEIN="$work/input.raw"
-  keys F3
-  sleep 0.3
-  typed keep.snd
-  keys Return
-  sleep 0.3
-  typed 132
-  keys Return
-  sleep 0.3
+  to_record_prompt keep.snd 132
 }
 
 # Recording for 2 s.

@@ -200,13 +200,20 @@ def downloaded(browser, name):
     return None if encoded is None else base64.b64decode(encoded)
 
 
+def record(page, name, seconds):
+    """Records `name` at rate code 132 for `seconds`, stopped by a key, and waits for the page to
+    offer it; its bytes as downloaded, or None."""
+    page.send("key:F3", f"text:{name}", "key:Enter", "text:132", "key:Enter", "key:Enter")
+    time.sleep(seconds)
+    page.send("text: ")
+    page.browser.wait_for(f"[...document.querySelectorAll('#written a')].some((a) => a.download === '{name}')",
+                          timeout_s=10)
+    return downloaded(page.browser, name)
+
+
 def check_recording(page):
     browser = page.browser
-    page.send("key:F3", "text:rec.snd", "key:Enter", "text:132", "key:Enter", "key:Enter")
-    time.sleep(2)
-    page.send("text: ")
-    browser.wait_for("[...document.querySelectorAll('#written a')].some((a) => a.download === 'rec.snd')", timeout_s=10)
-    data = downloaded(browser, "rec.snd")
+    data = record(page, "rec.snd", 2)
     if data is None:
         fail("no download of rec.snd is offered")
     with open(os.path.join(work, "rec.snd"), "wb") as out:
@@ -244,11 +251,7 @@ def check_recording(page):
 def check_refused_microphone(page):
     """A browser that is refused the microphone records silence, and the page says why."""
     browser = page.browser
-    page.send("key:F3", "text:quiet.snd", "key:Enter", "text:132", "key:Enter", "key:Enter")
-    time.sleep(1)
-    page.send("text: ")
-    browser.wait_for("[...document.querySelectorAll('#written a')].some((a) => a.download === 'quiet.snd')", timeout_s=10)
-    data = downloaded(browser, "quiet.snd")
+    data = record(page, "quiet.snd", 1)
     levels = set(data[16:])
     if len(data) <= 16 + sample_rate / 2 or len(levels) != 1:
         fail(f"without a microphone the recording has {len(data) - 16} samples at levels {sorted(levels)[:8]}")

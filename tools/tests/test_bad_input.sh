@@ -2,15 +2,7 @@
 # Every bad input gives its message on stderr, a non-zero exit status, and leaves no file behind.
 # Usage: test_bad_input.sh PATH_TO_SAMPLER8_CONVERT
 set -euo pipefail
-convert=$(realpath "$1")
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-cd "$work"
-failures=0
-fail() {
-  echo "FAIL: $*"
-  failures=$((failures + 1))
-}
+source "$(dirname "$0")/lib.sh"
 
 sox -D -n -r 9545 -c 1 -b 8 -e unsigned-integer good.wav synth 0.5 sine 440
 "$convert" to-sound good.wav good.snd 2>/dev/null
@@ -84,5 +76,4 @@ leftovers=$(find . -name '.*.part')
 "$convert" --help >help.txt || fail "--help: exit $?"
 grep -q "usage: sampler8-convert to-sound IN OUT" help.txt || fail "--help shows no usage"
 
-[ "$failures" -eq 0 ] || exit 1
-echo "every bad input refused"
+report_failures "every bad input refused"

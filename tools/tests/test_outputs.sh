@@ -4,16 +4,10 @@
 # a device written in place, and an output that is the input refused before anything is written.
 # Usage: test_outputs.sh PATH_TO_SAMPLER8_CONVERT
 set -euo pipefail
-convert=$(realpath "$1")
-work=$(mktemp -d)
+source "$(dirname "$0")/lib.sh"
+# Its read-only folders must be made writable again to be removed.
 trap 'chmod -R u+w "$work"; rm -rf "$work"' EXIT
-cd "$work"
 chmod 755 "$work"
-failures=0
-fail() {
-  echo "FAIL: $*"
-  failures=$((failures + 1))
-}
 
 sox -D -n -r 9545 -c 1 -b 8 -e unsigned-integer tone.wav synth 0.2 sine 440
 "$convert" to-sound tone.wav tone.snd 2>/dev/null
@@ -123,5 +117,4 @@ else
   echo "SKIP: the device case needs root and mount namespaces"
 fi
 
-[ "$failures" -eq 0 ] || exit 1
-echo "every output written safely"
+report_failures "every output written safely"

@@ -2,15 +2,7 @@
 # Round trips through sampler8-convert, judged by sox: samples, rates, tone frequency and level.
 # Usage: test_round_trip.sh PATH_TO_SAMPLER8_CONVERT
 set -euo pipefail
-convert=$(realpath "$1")
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-cd "$work"
-failures=0
-fail() {
-  echo "FAIL: $*"
-  failures=$((failures + 1))
-}
+source "$(dirname "$0")/lib.sh"
 # sox -D: no dither of its own, so the generated files hold exactly what was asked for.
 gen() { sox -D -n "$@"; }
 info_field() { "$convert" info "$1" | sed -n "s/^$2: *//p"; }
@@ -105,5 +97,4 @@ lead=$(head -c 16016 late_tone.snd | tail -c 16000 | od -An -v -tu1 -w1 | sort -
 "$convert" to-audio rate0.snd rate0.wav >/dev/null
 [ "$(soxi -r rate0.wav)" = 9545 ] || fail "header rate 0: exported at $(soxi -r rate0.wav) Hz"
 
-[ "$failures" -eq 0 ] || exit 1
-echo "all round trips kept"
+report_failures "all round trips kept"

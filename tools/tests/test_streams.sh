@@ -5,15 +5,7 @@
 # Usage: test_streams.sh PATH_TO_SAMPLER8_CONVERT
 # No -e: every fault is reported, not only the first.
 set -uo pipefail
-convert=$(realpath "$1")
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-cd "$work"
-failures=0
-fail() {
-  echo "FAIL: $*"
-  failures=$((failures + 1))
-}
+source "$(dirname "$0")/lib.sh"
 # Every run is bounded in time and memory: a converter that reads an endless input to its end, or
 # holds an input whole, fails here. The whole process fits in 12 MB; a sanitized build reserves
 # terabytes of shadow memory up front, so there only the time is bounded.
@@ -99,5 +91,4 @@ cp tone.wav ./-dash.wav
 run to-sound --rate-code 132 -- -dash.wav dash.snd 2>/dev/null || fail "-- then -dash.wav: exit $?"
 cmp -s dash.snd tone.snd || fail "-- then -dash.wav: wrong contents"
 
-[ "$failures" -eq 0 ] || exit 1
-echo "every stream read in bounds"
+report_failures "every stream read in bounds"
