@@ -23,10 +23,10 @@ const double coupling_pole = std::exp(-2.0 * pi * coupling_cutoff_hz / sound_rat
 constexpr uint64_t pending_mask = step_frames - 1;
 
 // slope[r][i]: the rise of a unit step at phase r / step_phases in frame i after the write's
-// frame, each row written twice over so that a step can be added to the pending ring in one
-// straight run from any place in it (a loop the compiler turns into vector instructions).
+// frame. Each row once: the writes between two wake-ups reach most rows, and a table half the
+// size stays in the cache while the host sleeps.
 struct StepTable {
-  float slope[step_phases + 1][2 * step_frames];
+  float slope[step_phases + 1][step_frames];
 };
 
 double kernel(double x) {
@@ -61,7 +61,7 @@ StepTable make_step_table() {
   for (int r = 0; r <= step_phases; ++r) {
     for (int i = 0; i < step_frames; ++i) {
       int j = i - step_half_frames + 1;
-      table.slope[r][i] = table.slope[r][i + step_frames] = float(step_at(j, r) - step_at(j - 1, r));
+      table.slope[r][i] = float(step_at(j, r) - step_at(j - 1, r));
     }
   }
   return table;
@@ -70,6 +70,13 @@ StepTable make_step_table() {
 const StepTable& step_table() {
   static const StepTable table = make_step_table();
   return table;
+}
+
+// Adds `count` frames of a step of `scale`, `between` of the way from one row to the next, to the
+// pending ring from `pending` on (a loop the compiler turns into vector instructions).
+void add_step(float* __restrict pending, const float* __restrict early, const float* __restrict late, int count,
+              float scale, float between) {
+  for (int i = 0; i < count; ++i) pending[i] += scale * (early[i] + between * (late[i] - early[i]));
 }
 
 void hand_out(StepRenderer& renderer, uint64_t end_frame, std::vector<int16_t>& out) {
@@ -113,11 +120,12 @@ void step_renderer_write(StepRenderer& renderer, uint64_t at_ticks, uint8_t valu
   }
   int row = int(phase_units / frame_units_per_frame);
   float between = float(double(phase_units % frame_units_per_frame) / frame_units_per_frame);
-  // Ring slot j holds frame frame + 1 + i with i = (j - first) mod step_frames.
+  // Ring slot first + i holds frame frame + 1 + i, wrapping round to slot 0.
   int first = int((frame + 1) & pending_mask);
-  const float* __restrict early = step_table().slope[row] + step_frames - first;
-  const float* __restrict late = step_table().slope[row + 1] + step_frames - first;
-  float* __restrict pending = renderer.pending;
+  const float* early = step_table().slope[row];
+  const float* late = step_table().slope[row + 1];
   float scale = float(height);
-  for (int j = 0; j < step_frames; ++j) pending[j] += scale * (early[j] + between * (late[j] - early[j]));
+  int to_end = step_frames - first;
+  add_step(renderer.pending + first, early, late, to_end, scale, between);
+  add_step(renderer.pending, early + to_end, late + to_end, first, scale, between);
 }
