@@ -82,13 +82,17 @@ wait_window() {
   xdotool windowfocus --sync "$window"
 }
 
-# Waits for the program, which must end within a few seconds, and sets exit_status.
+# Waits for the program, which must end within a few seconds (more on a machine busy with other
+# builds), and sets exit_status. Should it not end, the window it shows is kept.
 wait_exit() {
-  for _ in $(seq 100); do
+  for _ in $(seq 300); do
     kill -0 "$program_pid" 2>/dev/null || break
     sleep 0.05
   done
-  kill -0 "$program_pid" 2>/dev/null && fail "the program is still running"
+  if kill -0 "$program_pid" 2>/dev/null; then
+    [ -n "$window" ] && import -window "$window" "$artifacts/still-running.png" 2>/dev/null
+    fail "the program is still running (its window: $artifacts/still-running.png; stderr: $(cat "$work/stderr"))"
+  fi
   exit_status=0
   wait "$program_pid" || exit_status=$?
   program_pid=""
