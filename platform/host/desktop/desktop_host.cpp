@@ -252,5 +252,5 @@ void host_shutdown() {
   // On X11 the process's end releases the display too: SDL_Quit would give Xlib's own handler,
   // which ends the program with status 1, the error of a request still on its way on SDL's
   // second connection (one that named the window as it went).
-  if (display_usable && !desktop_x11_watching()) SDL_Quit();
+  if (display_usable && !desktop_x11_display()) SDL_Quit();
 }

@@ -8,7 +8,6 @@
 
 #include "platform/graphics.h"
 #include "platform/host/desktop/desktop_x11_errors.h"
-#include "platform/host/desktop/desktop_x11_events.h"
 
 namespace {
 
@@ -122,7 +121,6 @@ bool desktop_video_open() {
                                   screen_height * factor, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
   if (!video.window) return false;
   desktop_x11_errors_watch(video.window);
-  desktop_x11_events_watch(video.window);
   SDL_SetWindowMinimumSize(video.window, screen_width, screen_height);
   SDL_DisplayMode mode;
   video.frame_ns = default_frame_ns;

@@ -10,7 +10,7 @@
 namespace {
 
 bool display_failed;
-bool watching;
+Display* watched_display;
 
 // Said once, at the first failure: every later call on the display fails too.
 void end_as_by_a_break(const char* what) {
@@ -46,12 +46,12 @@ void desktop_x11_errors_watch(SDL_Window* window) {
   SDL_SysWMinfo info;
   SDL_VERSION(&info.version);
   if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return;
-  watching = true;
+  watched_display = info.info.x11.display;
   XSetErrorHandler(on_error);
   XSetIOErrorHandler(on_io_error);
   XSetIOErrorExitHandler(info.info.x11.display, on_io_error_exit, nullptr);
 }
 
-bool desktop_x11_watching() { return watching; }
+Display* desktop_x11_display() { return watched_display; }
 
 bool desktop_x11_display_failed() { return display_failed; }

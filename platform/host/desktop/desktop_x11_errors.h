@@ -4,14 +4,16 @@
 #pragma once
 #include <SDL.h>
 
+struct _XDisplay;  // Xlib's Display
+
 // Exit status of a program whose display failed, as of one that could not open its window.
 constexpr int display_failed_exit_status = 1;
 
 // Watches the display `window` is on, if it is an X11 one.
 void desktop_x11_errors_watch(SDL_Window* window);
 
-// The window is on an X11 display this watches.
-bool desktop_x11_watching();
+// The X11 display this watches; null when the window is on none.
+_XDisplay* desktop_x11_display();
 
 // The display failed: nothing that needs it may be called any more.
 bool desktop_x11_display_failed();
