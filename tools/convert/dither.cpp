@@ -37,11 +37,19 @@ float triangular_steps(uint32_t index) {
 float steps_of(float value) { return value * steps_per_unit; }
 float steps_of(uint8_t byte) { return float(byte) - 128.0f; }
 
-// Samples `first` onwards.
+// Samples `first` onwards; built into each caller, with that caller's instruction set.
 template <typename Sample>
-void dither(const Sample* from, size_t first, size_t count, uint8_t* to) {
+[[gnu::always_inline]] inline void dither(const Sample* from, size_t first, size_t count, uint8_t* to) {
   const uint32_t start = uint32_t(first);
   for (uint32_t i = 0; i < uint32_t(count); ++i) to[i] = to_byte(steps_of(from[i]) + triangular_steps(start + i));
+}
+
+// The hash's 32-bit multiplies have no single SSE2 instruction: with AVX2 the loop over the
+// signal takes less than half the time. Every step of it is exact, so the bytes are the same on
+// either path.
+__attribute__((target_clones("avx2", "default"))) void dither_signal(const float* signal, size_t first, size_t count,
+                                                                     uint8_t* to) {
+  dither(signal, first, count, to);
 }
 
 }  // namespace
@@ -60,5 +68,5 @@ void quantize(Quantizer& quantizer, const float* signal, size_t count) {
     quantizer.on_grid = false;
     dither(to, 0, start, to);
   }
-  dither(signal, start, count, to + start);
+  dither_signal(signal, start, count, to + start);
 }
