@@ -1,5 +1,6 @@
 # The .deb of everything `cmake --install` puts in place (`make package`). Its dependencies are
-# the shared libraries the programs link, as dpkg-shlibdeps finds them.
+# the shared libraries the programs link, as dpkg-shlibdeps finds them, and libsndfile, which the
+# converter loads when it needs it.
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME sampler8)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
@@ -11,6 +12,7 @@ mouse and the span between them played; new sounds recorded from the microphone.
 sampler8-convert, which turns its files into WAV or FLAC and back.")
 set(CPACK_DEBIAN_PACKAGE_SECTION sound)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "libsndfile1 (>= 1.0.20)")
 # Its file type and icon reach the desktop through these packages' triggers.
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "shared-mime-info, desktop-file-utils, hicolor-icon-theme")
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)

@@ -3,6 +3,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 
 #include "sound/sound_header.h"
 
@@ -10,14 +12,6 @@ namespace {
 
 // Bounds the decode buffer whatever the channel count: 64 KB of floats, a block of stereo.
 constexpr size_t block_values = 16384;
-
-// Looks where reading starts, which for standard input need not be the file's first byte.
-bool starts_with_sound_signature(const InputFile& input) {
-  uint8_t start[sizeof sound_signature];
-  const off_t offset = input.regular ? lseek(input.fd, 0, SEEK_CUR) : -1;
-  return offset >= 0 && pread(input.fd, start, sizeof start, offset) == ssize_t(sizeof start) &&
-         has_sound_signature(start);
-}
 
 // Integer samples of up to 16 bits are read as they are stored, without libsndfile's conversion
 // to float; the mix gives the very values it would.
@@ -47,19 +41,48 @@ void mix_to_mono(const Sample* values, size_t channels, size_t frames, float uni
   }
 }
 
-}  // namespace
+// Up to `wanted` frames of the plain WAV into `audio.shorts`, as libsndfile gives them.
+Status read_wav_frames(AudioInput& audio, size_t wanted, size_t& frames) {
+  const WavLayout& wav = audio.wav;
+  const size_t frame_bytes = size_t(wav.channels * wav.bytes_per_sample);
+  wanted = size_t(std::min<int64_t>(int64_t(wanted), audio.wav_frames_left));
+  size_t got = 0;
+  Status status = read_input(*audio.input, audio.shorts.data(), wanted * frame_bytes, got);
+  frames = got / frame_bytes;
+  audio.wav_frames_left -= int64_t(frames);
+  if (wav.bytes_per_sample == 1) {
+    // Unsigned bytes at the start of `shorts`, widened in place from the last: each value lands
+    // at or after the byte it comes from.
+    const uint8_t* bytes = reinterpret_cast<const uint8_t*>(audio.shorts.data());
+    for (size_t i = frames * size_t(wav.channels); i-- > 0;) audio.shorts[i] = short((int(bytes[i]) - 128) * 256);
+  }
+  return status;
+}
 
-Status open_audio_input(InputFile& input, AudioInput& audio) {
-  if (starts_with_sound_signature(input)) return failure(input.path + ": already a sound file (use to-audio or info)");
-  audio.input = &input;
-  audio.info = {};
-  audio.file = sf_open_fd(input.fd, SFM_READ, &audio.info, SF_FALSE);
+Status open_wav(InputFile& input, off_t offset, AudioInput& audio) {
+  const WavLayout& wav = audio.wav;
+  if (lseek(input.fd, offset + off_t(wav.data_offset), SEEK_SET) < 0) {
+    return failure(input.path + ": cannot read: " + std::strerror(errno));
+  }
+  audio.info.samplerate = wav.rate_hz;
+  audio.info.channels = wav.channels;
+  audio.info.frames = wav.frames;
+  audio.info.format = SF_FORMAT_WAV | (wav.bytes_per_sample == 1 ? SF_FORMAT_PCM_U8 : SF_FORMAT_PCM_16);
+  audio.wav_frames_left = wav.frames;
+  audio.shorts.resize(std::max<size_t>(block_values, size_t(wav.channels)));
+  return success();
+}
+
+Status open_with_sndfile(InputFile& input, AudioInput& audio) {
+  Status status = load_sndfile(audio.sndfile);
+  if (!status.ok) return status;
+  audio.file = audio.sndfile->open_fd(input.fd, SFM_READ, &audio.info, SF_FALSE);
   if (!audio.file) {
-    int error = sf_error(nullptr);
+    int error = audio.sndfile->error(nullptr);
     if (error == SF_ERR_UNRECOGNISED_FORMAT) {
       return failure(input.path + ": unknown format: not an audio file this program reads (WAV, FLAC, Ogg, AIFF, ...)");
     }
-    return failure(input.path + ": cannot read: " + sf_error_number(error));
+    return failure(input.path + ": cannot read: " + audio.sndfile->error_number(error));
   }
   const size_t values = std::max<size_t>(block_values, size_t(audio.info.channels));
   if (reads_as_shorts(audio.info)) {
@@ -70,30 +93,56 @@ Status open_audio_input(InputFile& input, AudioInput& audio) {
   return success();
 }
 
+}  // namespace
+
+// Looks at the first bytes where it can (a regular file, from where reading starts): a stream
+// cannot be looked into without taking its bytes from libsndfile.
+Status open_audio_input(InputFile& input, AudioInput& audio) {
+  audio.input = &input;
+  audio.info = {};
+  uint8_t start[wav_layout_bytes];
+  const off_t offset = input.regular ? lseek(input.fd, 0, SEEK_CUR) : -1;
+  const ssize_t length = offset >= 0 ? pread(input.fd, start, sizeof start, offset) : -1;
+  if (length >= ssize_t(sizeof sound_signature) && has_sound_signature(start)) {
+    return failure(input.path + ": already a sound file (use to-audio or info)");
+  }
+  if (length > 0 && read_wav_layout(start, size_t(length), int64_t(input.size), audio.wav)) {
+    return open_wav(input, offset, audio);
+  }
+  return open_with_sndfile(input, audio);
+}
+
 Status read_mono(AudioInput& audio, float* mono, size_t count, size_t& got) {
   const size_t channels = size_t(audio.info.channels);
   const bool shorts = !audio.shorts.empty();
   const size_t block_frames = (shorts ? audio.shorts.size() : audio.floats.size()) / channels;
   got = 0;
   while (got < count) {
-    sf_count_t wanted = sf_count_t(std::min(block_frames, count - got));
-    sf_count_t frames = shorts ? sf_readf_short(audio.file, audio.shorts.data(), wanted)
-                               : sf_readf_float(audio.file, audio.floats.data(), wanted);
-    if (frames <= 0) break;
-    if (shorts) {
-      mix_to_mono(audio.shorts.data(), channels, size_t(frames), 1.0f / 32768.0f, mono + got);
+    const size_t wanted = std::min(block_frames, count - got);
+    size_t frames = 0;
+    if (audio.file) {
+      sf_count_t decoded = shorts ? audio.sndfile->readf_short(audio.file, audio.shorts.data(), sf_count_t(wanted))
+                                  : audio.sndfile->readf_float(audio.file, audio.floats.data(), sf_count_t(wanted));
+      frames = decoded > 0 ? size_t(decoded) : 0;
     } else {
-      mix_to_mono(audio.floats.data(), channels, size_t(frames), 1.0f, mono + got);
+      Status status = read_wav_frames(audio, wanted, frames);
+      if (!status.ok) return status;
     }
-    got += size_t(frames);
+    if (frames == 0) break;
+    if (shorts) {
+      mix_to_mono(audio.shorts.data(), channels, frames, 1.0f / 32768.0f, mono + got);
+    } else {
+      mix_to_mono(audio.floats.data(), channels, frames, 1.0f, mono + got);
+    }
+    got += frames;
   }
-  if (sf_error(audio.file) != SF_ERR_NO_ERROR) {
-    return failure(audio.input->path + ": cannot decode: " + sf_strerror(audio.file));
+  if (audio.file && audio.sndfile->error(audio.file) != SF_ERR_NO_ERROR) {
+    return failure(audio.input->path + ": cannot decode: " + audio.sndfile->strerror(audio.file));
   }
   return success();
 }
 
 void close_audio_input(AudioInput& audio) {
-  if (audio.file) sf_close(audio.file);
+  if (audio.file) audio.sndfile->close(audio.file);
   audio.file = nullptr;
 }

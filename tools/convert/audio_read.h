@@ -1,18 +1,23 @@
-// Reading any audio file libsndfile decodes (WAV, FLAC, Ogg, AIFF, ...) as one mono signal: the
-// channels averaged, values in -1..1, a block at a time.
+// Reading an audio file as one mono signal: the channels averaged, values in -1..1, a block at a
+// time. A plain PCM WAV on a file is read directly; any other file, or a stream, is decoded by
+// libsndfile (WAV, FLAC, Ogg, AIFF, ...).
 #pragma once
-#include <sndfile.h>
-
 #include <cstddef>
 #include <vector>
 
 #include "tools/convert/input_file.h"
+#include "tools/convert/sndfile_library.h"
 #include "tools/convert/status.h"
+#include "tools/convert/wav_layout.h"
 
 struct AudioInput {
   InputFile* input = nullptr;
-  SNDFILE* file = nullptr;
   SF_INFO info{};
+  // Decoding by libsndfile, or else reading the WAV whose layout is `wav`.
+  const Sndfile* sndfile = nullptr;
+  SNDFILE* file = nullptr;
+  WavLayout wav;
+  int64_t wav_frames_left = 0;
   // One block of frames as decoded, all channels: in one of these, the other stays empty.
   std::vector<short> shorts;
   std::vector<float> floats;

@@ -75,7 +75,7 @@ Status check_audio_rate(const std::string& path, AudioKind kind, int rate_hz) {
 }
 
 Status begin_audio_output(OutputFile& output, AudioKind kind, int rate_hz, int64_t sample_count, AudioOutput& audio) {
-  audio = {&output, kind, rate_hz, sample_count, 0, nullptr};
+  audio = {&output, kind, rate_hz, sample_count, 0, nullptr, nullptr};
   if (kind == AudioKind::wav) {
     uint8_t header[wav_header_bytes];
     make_wav_header(rate_hz, sample_count, header);
@@ -84,12 +84,14 @@ Status begin_audio_output(OutputFile& output, AudioKind kind, int rate_hz, int64
   // libsndfile completes a FLAC by going back to its first block; on a pipe that would leave
   // the block at the end instead.
   if (lseek(output.fd, 0, SEEK_CUR) < 0) return write_failure(audio, "FLAC needs a file it can rewrite: write a .wav");
+  Status status = load_sndfile(audio.sndfile);
+  if (!status.ok) return status;
   SF_INFO info{};
   info.samplerate = rate_hz;
   info.channels = 1;
   info.format = SF_FORMAT_FLAC | SF_FORMAT_PCM_S8;
-  audio.flac = sf_open_fd(output.fd, SFM_WRITE, &info, SF_FALSE);
-  if (!audio.flac) return write_failure(audio, sf_strerror(nullptr));
+  audio.flac = audio.sndfile->open_fd(output.fd, SFM_WRITE, &info, SF_FALSE);
+  if (!audio.flac) return write_failure(audio, audio.sndfile->strerror(nullptr));
   return success();
 }
 
@@ -102,15 +104,15 @@ Status write_audio_samples(AudioOutput& audio, const uint8_t* samples, size_t co
   // Sample byte b as the 16-bit value libsndfile narrows back to exactly b - 128.
   std::vector<short> wide(count);
   for (size_t i = 0; i < count; ++i) wide[i] = short((int(samples[i]) - 128) * 256);
-  if (sf_write_short(audio.flac, wide.data(), sf_count_t(count)) != sf_count_t(count)) {
-    return write_failure(audio, sf_strerror(audio.flac));
+  if (audio.sndfile->write_short(audio.flac, wide.data(), sf_count_t(count)) != sf_count_t(count)) {
+    return write_failure(audio, audio.sndfile->strerror(audio.flac));
   }
   return success();
 }
 
 Status end_audio_output(AudioOutput& audio) {
   if (audio.kind == AudioKind::flac) {
-    int error = sf_close(audio.flac);
+    int error = audio.sndfile->close(audio.flac);
     audio.flac = nullptr;
     return error == 0 ? success() : write_failure(audio, "could not finish the file");
   }
@@ -128,4 +130,9 @@ Status end_audio_output(AudioOutput& audio) {
     return write_failure(audio, "could not finish the file");
   }
   return success();
+}
+
+void abandon_audio_output(AudioOutput& audio) {
+  if (audio.flac) audio.sndfile->close(audio.flac);
+  audio.flac = nullptr;
 }

@@ -1,13 +1,12 @@
 // Writing 8-bit samples as an audio file any editor opens, a block at a time: unsigned 8-bit WAV
 // (the very bytes) or 8-bit FLAC (lossless), mono, at a whole-Hz rate.
 #pragma once
-#include <sndfile.h>
-
 #include <cstddef>
 #include <cstdint>
 #include <string>
 
 #include "tools/convert/output_file.h"
+#include "tools/convert/sndfile_library.h"
 #include "tools/convert/status.h"
 
 enum class AudioKind { wav, flac };
@@ -21,6 +20,7 @@ struct AudioOutput {
   int rate_hz = 0;
   int64_t declared_samples = -1;  // what the WAV header says; -1 when the length is not known
   int64_t written_samples = 0;
+  const Sndfile* sndfile = nullptr;  // for a FLAC
   SNDFILE* flac = nullptr;
 };
 
@@ -33,3 +33,5 @@ Status begin_audio_output(OutputFile& output, AudioKind kind, int rate_hz, int64
 Status write_audio_samples(AudioOutput& audio, const uint8_t* samples, size_t count);
 // Completes the file: a WAV's pad byte and, where the file can be rewritten, its true sizes.
 Status end_audio_output(AudioOutput& audio);
+// Lets go of an output that failed.
+void abandon_audio_output(AudioOutput& audio);

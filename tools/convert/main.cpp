@@ -1,6 +1,5 @@
 // sampler8-convert: between sampler8's sound files and WAV, FLAC, Ogg and the other formats
 // audio editors use.
-#include <sndfile.h>
 #include <soxr.h>
 
 #include <cstdio>
@@ -10,6 +9,7 @@
 
 #include "tools/convert/commands.h"
 #include "tools/convert/rate_code.h"
+#include "tools/convert/sndfile_library.h"
 
 namespace {
 
@@ -110,7 +110,10 @@ int info_of_each(const std::vector<std::string>& paths, int rate_code) {
 }
 
 void print_version() {
-  std::printf("sampler8-convert %s (%s, %s)\n", SAMPLER8_VERSION, sf_version_string(), soxr_version());
+  const Sndfile* sndfile = nullptr;
+  Status status = load_sndfile(sndfile);
+  std::printf("sampler8-convert %s (%s, %s)\n", SAMPLER8_VERSION,
+              status.ok ? sndfile->version_string() : status.message.c_str(), soxr_version());
 }
 
 }  // namespace

@@ -49,7 +49,7 @@ Status export_sound(SoundInput& sound, const std::string& out_path, AudioKind ki
   if (status.ok) status = copy_samples(sound, audio);
   if (status.ok) status = end_audio_output(audio);
   if (!status.ok) {
-    if (audio.flac) sf_close(audio.flac);
+    abandon_audio_output(audio);
     abandon_output(output);
     return status;
   }

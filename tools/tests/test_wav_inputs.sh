@@ -1,0 +1,60 @@
+#!/usr/bin/env bash
+# A plain PCM WAV in a file is read without libsndfile: whatever its chunks, it must convert to
+# the very bytes that libsndfile's decoding gives, here of the same file piped in. The odd,
+# extensible and 24-bit cases are libsndfile's on both paths, and must still agree.
+# Usage: test_wav_inputs.sh PATH_TO_SAMPLER8_CONVERT
+set -uo pipefail
+source "$(dirname "$0")/lib.sh"
+
+sox -D -n -r 22050 -c 2 -b 16 stereo.wav synth 1.5 sine 300 sine 2500 gain -3
+sox -D -n -r 11025 -c 1 -b 8 -e unsigned-integer bytes.wav synth 1.5 sine 440 gain -2
+sox -D -n -r 22050 -c 3 -b 16 three.wav synth 1.5 sine 300 sine 700 sine 1100 gain -6
+sox -D -n -r 22050 -c 2 -b 24 deep.wav synth 1.5 sine 300 gain -3
+# Chunks rebuilt around the samples of stereo.wav (16-bit, 4 bytes a frame).
+python3 - <<'PY'
+import struct
+data = open("stereo.wav", "rb").read()
+fmt = data[12:12 + 8 + struct.unpack("<I", data[16:20])[0]]
+samples = data[data.index(b"data") + 8:]
+def chunk(name, body):
+    return name + struct.pack("<I", len(body)) + body + (b"\0" if len(body) % 2 else b"")
+def wav(*chunks, riff_size=None):
+    body = b"WAVE" + b"".join(chunks)
+    return b"RIFF" + struct.pack("<I", len(body) if riff_size is None else riff_size) + body
+data_chunk = chunk(b"data", samples)
+variants = {
+    # Metadata before the samples and after them: the tail must not be read as samples.
+    "around.wav": wav(chunk(b"LIST", b"INFOISFT\x06\0\0\0tests\0"), fmt, chunk(b"fact", b"\0" * 4), data_chunk,
+                      chunk(b"LIST", b"INFOICMT\x0a\0\0\0trailing\0\0")),
+    # A writer that could not come back: sizes "to the end".
+    "unknown.wav": wav(fmt, b"data" + struct.pack("<I", 0xFFFFFFFF) + samples, riff_size=0xFFFFFFFF),
+    # Cut short, in the middle of a frame.
+    "cut.wav": wav(fmt, data_chunk)[:-3],
+    # An odd chunk before the samples, padded as the format says.
+    "odd.wav": wav(fmt, chunk(b"junk", b"abc"), data_chunk),
+    # A format chunk with the extension size field of 0.
+    "long_fmt.wav": wav(b"fmt " + struct.pack("<I", 18) + fmt[8:] + b"\0\0", data_chunk),
+}
+for name, contents in variants.items():
+    open(name, "wb").write(contents)
+PY
+
+for wav in stereo.wav bytes.wav three.wav deep.wav around.wav unknown.wav cut.wav odd.wav long_fmt.wav; do
+  for code in 132 230; do
+    "$convert" to-sound "$wav" file.snd --rate-code $code 2>err.txt || fail "$wav at $code from the file: $(cat err.txt)"
+    cat "$wav" | "$convert" to-sound - piped.snd --rate-code $code 2>err.txt ||
+      fail "$wav at $code from a pipe: $(cat err.txt)"
+    cmp -s file.snd piped.snd || fail "$wav at $code: the file converts to other bytes than the pipe"
+  done
+done
+# Standard input that is the file itself, already read part-way: the WAV starts where it stands.
+cat bytes.wav >after.bin
+cat stereo.wav >>after.bin
+"$convert" to-sound stereo.wav whole.snd --rate-code 132 2>/dev/null
+{
+  dd bs="$(stat -c %s bytes.wav)" count=1 of=/dev/null 2>/dev/null
+  "$convert" to-sound - rest.snd --rate-code 132 2>err.txt
+} <after.bin || fail "a WAV on standard input after another file: $(cat err.txt)"
+cmp -s whole.snd rest.snd || fail "a WAV on standard input after another file: other bytes than the file's"
+
+report_failures "plain WAVs read directly convert as libsndfile decodes them"
