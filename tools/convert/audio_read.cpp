@@ -66,8 +66,6 @@ Status open_wav(InputFile& input, off_t offset, AudioInput& audio) {
   }
   audio.info.samplerate = wav.rate_hz;
   audio.info.channels = wav.channels;
-  audio.info.frames = wav.frames;
-  audio.info.format = SF_FORMAT_WAV | (wav.bytes_per_sample == 1 ? SF_FORMAT_PCM_U8 : SF_FORMAT_PCM_16);
   audio.wav_frames_left = wav.frames;
   audio.shorts.resize(std::max<size_t>(block_values, size_t(wav.channels)));
   return success();

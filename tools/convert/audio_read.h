@@ -12,7 +12,7 @@
 
 struct AudioInput {
   InputFile* input = nullptr;
-  SF_INFO info{};
+  SF_INFO info{};  // as libsndfile tells it; for a WAV read directly, its rate and channels alone
   // Decoding by libsndfile, or else reading the WAV whose layout is `wav`.
   const Sndfile* sndfile = nullptr;
   SNDFILE* file = nullptr;
