@@ -52,12 +52,11 @@ web-run: web
 bench: build
 	bench/run-all.sh $(BUILD)
 
-# The .deb of both programs with their pages, desktop entry, icon and file type, passed by
-# Debian's own checks.
+# The .deb of both programs with their pages, desktop entry, icon and file type (lintian checks it
+# in the tests).
 package: build
 	rm -f $(BUILD)/sampler8_*.deb
 	cd $(BUILD) && cpack -G DEB
-	lintian --fail-on error,warning --display-info $(BUILD)/sampler8_*.deb
 
 # The README's pictures, taken from the real program under Xvfb.
 screenshots: build
