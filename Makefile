@@ -52,7 +52,8 @@ web-run: web
 bench: build
 	bench/run-all.sh $(BUILD)
 
-# The .deb of both programs with their pages, desktop entry, icon and file type.
+# The .deb of both programs with their pages, desktop entry, icon and file type (lintian checks it
+# in the tests).
 package: build
 	rm -f $(BUILD)/sampler8_*.deb
 	cd $(BUILD) && cpack -G DEB

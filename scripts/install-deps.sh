@@ -16,6 +16,7 @@ test_packages=(
   xvfb xdotool x11-utils evilwm  # the end-to-end tests' display and window manager
   imagemagick sox espeak-ng                 # screenshots compared, sound judged, a voice to record
   desktop-file-utils shared-mime-info libglib2.0-bin groff-base librsvg2-bin  # the install tree
+  appstream lintian                         # the software centres' entry, the .deb's checks
   chromium                                  # the browser that the browser version's test drives
 )
 # Debian's Emscripten, and the node and acorn that its JavaScript tools run on.

@@ -1,12 +1,21 @@
 #!/usr/bin/env bash
-# The window keeps the frame's 4:3 shape whatever its size: a resized window letterboxes the
+# The window shows the application's icon and keeps the frame's 4:3 shape whatever its size: a resized window letterboxes the
 # frame at a whole factor and the pointer is clamped into it; Alt+Enter toggles fullscreen and
 # never reaches the program.
 source "$(dirname "$0")/lib.sh"
 start_x
 
-# Resized to 1000x800 the frame is shown once, centred at (180, 160), on black.
+# The window carries the application's icon, pixel for pixel, for task bars and switchers.
 launch
+icon_rgba=$(dirname "$0")/../../data/icons/48x48/sampler8.rgba
+xprop -notype -id "$window" 32c _NET_WM_ICON | python3 -c '
+import sys
+words = [int(w) for w in sys.stdin.read().split("=", 1)[1].replace(",", " ").split()]
+rgba = open(sys.argv[1], "rb").read()
+argb = [rgba[i + 3] << 24 | rgba[i] << 16 | rgba[i + 1] << 8 | rgba[i + 2] for i in range(0, len(rgba), 4)]
+sys.exit(words != [48, 48] + argb)' "$icon_rgba" || fail "the window has not the 48-pixel icon: $(xprop -id "$window" _NET_WM_ICON | head -c 200)"
+
+# Resized to 1000x800 the frame is shown once, centred at (180, 160), on black.
 xdotool windowsize "$window" 1000 800
 expect_window_size 1000x800
 export FRAME_LEFT=180 FRAME_TOP=160

@@ -19,12 +19,12 @@ tree=$work/usr
 expected=(
   bin/sampler8 bin/sampler8-convert
   share/man/man1/sampler8.1.gz share/man/man1/sampler8-convert.1.gz
-  share/applications/sampler8.desktop
+  share/applications/sampler8.desktop share/metainfo/example.c_seed_6939b222.sampler8.metainfo.xml
   share/mime/packages/sampler8.xml
   share/icons/hicolor/scalable/apps/sampler8.svg
   share/sampler8/demo.snd
   share/doc/sampler8/README.md share/doc/sampler8/FIDELITY.md share/doc/sampler8/converter.md
-  share/doc/sampler8/copyright
+  share/doc/sampler8/copyright share/doc/sampler8/changelog.gz
 )
 sizes=(16 24 32 48 64 128 256)
 for size in "${sizes[@]}"; do expected+=("share/icons/hicolor/${size}x${size}/apps/sampler8.png"); done
@@ -41,7 +41,9 @@ for page in sampler8 sampler8-convert; do
   gzip -dc "$tree/share/man/man1/$page.1.gz" >"$work/$page.1"
   warnings=$(LC_ALL=C.UTF-8 groff -man -Tutf8 -ww -z "$work/$page.1" 2>&1)
   [ -z "$warnings" ] || fail "$page.1: $warnings"
-  grep -q '@VERSION@' "$work/$page.1" && fail "$page.1: the version was not filled in"
+  # The footer names the version the program itself gives ("sampler8 0.1.0").
+  head -1 "$work/$page.1" | grep -qF "\"$("$tree/bin/sampler8" --version)\"" ||
+    fail "$page.1: the footer does not give the version: $(head -1 "$work/$page.1")"
   for section in NAME SYNOPSIS DESCRIPTION "EXIT STATUS"; do
     grep -qx "\.SH $section" "$work/$page.1" || fail "$page.1 has no section $section"
   done
@@ -49,6 +51,12 @@ done
 for section in KEYS MOUSE "RATE CODE" FILES ENVIRONMENT; do
   grep -qx "\.SH $section" "$work/sampler8.1" || fail "sampler8.1 has no section $section"
 done
+
+# The software centres' entry is valid and launches the desktop entry.
+metainfo=$tree/share/metainfo/example.c_seed_6939b222.sampler8.metainfo.xml
+report=$(appstreamcli validate --no-net "$metainfo" 2>&1) || fail "appstreamcli validate: $report"
+grep -q '<launchable type="desktop-id">sampler8.desktop</launchable>' "$metainfo" ||
+  fail "the metainfo launches no sampler8.desktop"
 
 desktop=$tree/share/applications/sampler8.desktop
 report=$(desktop-file-validate "$desktop" 2>&1) || fail "desktop-file-validate: $report"
@@ -64,3 +72,5 @@ for size in "${sizes[@]}"; do
   difference=$(compare -metric AE "$png" "$work/icons/${size}x${size}/sampler8.png" null: 2>&1 || true)
   [ "$difference" = 0 ] || fail "the ${size}px icon differs from the SVG's rendering in $difference pixels: run scripts/make-icons.sh"
 done
+cmp -s "$source_dir/data/icons/48x48/sampler8.rgba" "$work/icons/48x48/sampler8.rgba" ||
+  fail "the window's icon differs from the 48px icon: run scripts/make-icons.sh"

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # `make run` takes a normal quit's status, the rows of the terminal the program was started from
-# (25 without one), for success, and passes every other status on with a line saying so.
+# (25 without one), and the endings someone asked for (130 the break or close button, 129 SIGHUP,
+# 143 SIGTERM) for success, and passes every other status on with a line saying so.
 #   usage: test_run_status.sh SOURCE_DIR
 set -euo pipefail
 run=$1/scripts/run.sh
@@ -14,7 +15,10 @@ cases=(
   "25|none|0"
   "0|none|0"
   "1|none|1"
-  "130|none|130"
+  "130|none|0"
+  "129|none|0"
+  "143|none|0"
+  "137|none|137"
   "40|40|0"
   "25|40|25"
 )

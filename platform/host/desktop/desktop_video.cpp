@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "platform/graphics.h"
+#include "platform/host/desktop/desktop_window_icon.h"
 #include "platform/host/desktop/desktop_x11_errors.h"
 
 namespace {
@@ -121,6 +122,7 @@ bool desktop_video_open() {
                                   screen_height * factor, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
   if (!video.window) return false;
   desktop_x11_errors_watch(video.window);
+  desktop_window_icon_set(video.window);
   SDL_SetWindowMinimumSize(video.window, screen_width, screen_height);
   SDL_DisplayMode mode;
   video.frame_ns = default_frame_ns;
