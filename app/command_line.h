@@ -9,7 +9,9 @@ struct CommandLine {
   bool fullscreen;
   bool smooth_output;  // --output-filter=smooth: the converter's steps smoothed away
   const char* file;    // loaded as if typed at the load prompt; nullptr for none
-  char error[160];     // empty, or what was wrong with the arguments (status 2)
+  // Empty, or what was wrong with the arguments (status 2), on one line: a file name the load
+  // prompt refuses is shown whole, an argument too long for it is cut.
+  char error[2048];
 };
 
 CommandLine parse_command_line(int argc, char** argv);

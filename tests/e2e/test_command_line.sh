@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The command line of the desktop program: --help and --version answer without a display, a
-# wrong argument ends with status 2, a file named on it loads exactly as if typed at F4 (the
-# window shows what the scripted host shows for those keys), --fullscreen opens fullscreen,
+# wrong argument ends with status 2, a name the load prompt would not hold as typed is refused
+# before a window opens, a file named on it loads exactly as if typed at F4 (the window shows
+# what the scripted host shows for those keys), --fullscreen opens fullscreen,
 # and the title tells the file and whether it plays or records.
 source "$(dirname "$0")/lib.sh"
 
@@ -36,6 +37,16 @@ mkdir "$work/samples"
 cp "$(dirname "$0")/../../samples/demo.snd" "$work/samples/demo.snd"
 cp "$work/samples/demo.snd" "$work/demo.snd"
 cp "$work/demo.snd" "$work/a sound whose name is longer than the keyboard buffer.snd"
+
+# A name whose characters would act as keys (here: load "x", then record over victim.snd) is
+# refused on one line, with a display there to open a window on, and nothing is recorded.
+cp "$work/demo.snd" "$work/victim.snd"
+(cd "$work" && exec env SDL_AUDIODRIVER=dummy "$sampler8" $'x\r=victim.snd\r255\r\r' >"$work/stdout" 2>"$work/stderr") &
+program_pid=$!
+expect_exit 2
+[ "$(wc -l <"$work/stderr")" = 2 ] && grep -qF "it holds a control character" "$work/stderr" ||
+  fail "the hostile name gave: $(cat "$work/stderr")"
+cmp -s "$work/demo.snd" "$work/victim.snd" || fail "victim.snd was changed"
 
 # A file on the command line shows what typing its name at F4 shows, message box included.
 names=(samples/demo.snd demo.snd "a sound whose name is longer than the keyboard buffer.snd" missing.snd)

@@ -4,6 +4,10 @@
 #include <vector>
 
 #include "app/command_line.h"
+#include "platform/dos_console.h"
+#include "platform/host/scripted/scripted_host.h"
+#include "viewer/program_state.h"
+#include "viewer/screen.h"
 
 namespace {
 
@@ -14,6 +18,17 @@ CommandLine parse(const std::vector<std::string>& arguments) {
   std::vector<char*> argv;
   for (std::string& argument : kept) argv.push_back(argument.data());
   return parse_command_line(int(argv.size()), argv.data());
+}
+
+// What the load prompt holds after `name` and Enter are typed into it key by key.
+std::string typed_at_load_prompt(const std::string& name) {
+  script_start();
+  init_screen();
+  show_message("File to load: ");
+  script_typing(ms(1), (name + "\r").c_str());
+  char line[file_name_capacity] = "";
+  read_line(line, file_name_capacity);
+  return line;
 }
 
 }  // namespace
@@ -78,4 +93,59 @@ TEST(CommandLine, OutputFilterKeepsTheStepsUnlessAskedToSmoothThem) {
     EXPECT_EQ(line.smooth_output, c.smooth) << c.arguments[0];
   }
   EXPECT_STREQ(parse({"--output-filter=soft"}).error, "unknown option '--output-filter=soft'");
+}
+
+TEST(CommandLine, RefusesANameTheLoadPromptWouldNotHoldAsTyped) {
+  const std::string longest(259, 'a');
+  const std::string over_the_limit(260, 'a');
+  const std::string largest_argument(128 * 1024 - 1, 'a');  // what Linux passes in one argument
+  struct Case {
+    std::string name;
+    const char* error;  // "": taken
+  } cases[] = {
+      {"x\r=victim.snd\r255\r\r",
+       "the load prompt cannot take 'x'$'\\r''=victim.snd'$'\\r''255'$'\\r\\r': it holds a control character"},
+      {"nosuch\r\x1b", "the load prompt cannot take 'nosuch'$'\\r\\033': it holds a control character"},
+      {"new\nline.snd", "the load prompt cannot take 'new'$'\\n''line.snd': it holds a control character"},
+      {"de\tmo.snd", "the load prompt cannot take 'de'$'\\t''mo.snd': it holds a control character"},
+      {"demoX\b.snd", "the load prompt cannot take 'demoX'$'\\b''.snd': it holds a control character"},
+      {"\x01"
+       "a\x7f",
+       "the load prompt cannot take $'\\001''a'$'\\177': it holds a control character"},
+      // Quotes and bytes that are no UTF-8 (or a C1 control) are shown as a shell takes them back.
+      {"it's\xff\xc2\x85\x1b",
+       "the load prompt cannot take 'it'\\''s'$'\\377\\302\\205\\033': it holds a control character"},
+      {over_the_limit, "the load prompt cannot take a file name longer than 259 bytes (this one has 260)"},
+      {largest_argument, "the load prompt cannot take a file name longer than 259 bytes (this one has 131071)"},
+      {longest, ""},
+      {"t\xc3\xb6n.snd", ""},
+      {"\xff\xfe.snd", ""},  // no UTF-8, yet kept byte for byte
+      {"it's a ~$name;=<>.snd", ""},
+      {"", ""},  // the prompt takes an empty line, and says it cannot open it
+  };
+  for (const Case& c : cases) {
+    CommandLine line = parse({c.name});
+    EXPECT_STREQ(line.error, c.error) << c.name.size() << " bytes";
+    if (!c.error[0]) {
+      EXPECT_EQ(line.file, c.name);
+    }
+  }
+  // After "--" a name that looks like an option is checked like any other.
+  EXPECT_STREQ(parse({"--", "-x"}).file, "-x");
+  EXPECT_STREQ(parse({"--", "-\n"}).error, "the load prompt cannot take '-'$'\\n': it holds a control character");
+  EXPECT_STREQ(parse({"a.snd", "b\n"}).error, "one file at a time: 'a.snd' and 'b'$'\\n'");
+  EXPECT_STREQ(parse({"--x\ry"}).error, "unknown option '--x'$'\\r''y'");
+}
+
+// The check and the line input agree: a name is taken exactly when typing it key by key leaves
+// it whole in the load prompt, for every byte a name can hold and at the prompt's limit.
+TEST(CommandLine, TakesANameExactlyWhenTheLoadPromptHoldsItAsTyped) {
+  std::vector<std::string> names;
+  for (int byte = 1; byte <= 255; ++byte) names.push_back("a" + std::string(1, char(byte)) + "b.snd");
+  for (size_t length : {258, 259, 260, 261}) names.push_back(std::string(length, 'n'));
+  for (const std::string& name : names) {
+    bool taken = parse({name}).error[0] == '\0';
+    EXPECT_EQ(taken, typed_at_load_prompt(name) == name)
+        << "byte " << int(uint8_t(name[1])) << ", " << name.size() << " bytes";
+  }
 }
