@@ -184,8 +184,12 @@ void print_usage(std::FILE* out) {
   }
   std::fputs(
       "\nKeys: F1 play, F2 zoom, F3 record, F4 load, PgUp and PgDn page, Esc quit.\n"
+      "Mouse: in the waveform the left button sets the left mark and the right button the right\n"
+      "mark; F1 plays from the left mark to the right one, and any key stops it. A left click on\n"
+      "a menu label picks it. Without a mouse the marks stay at 0 and 64000.\n"
       "A normal quit ends with the terminal's number of text rows (25 without a terminal) as its\n"
-      "status; 1 means no window could be opened, 2 a wrong argument, 130 the break (Ctrl-C).\n"
+      "status; 1 means no window could be opened, 2 a wrong argument, 130 the break (Ctrl-C or\n"
+      "the close button), 129 SIGHUP, 143 SIGTERM.\n"
       "See sampler8(1).\n",
       out);
 }

@@ -10,6 +10,7 @@ source "$(dirname "$0")/lib.sh"
 cases=(
   "--help|0|Usage: sampler8 [OPTION]... [FILE]"
   "-h|0|--fullscreen"
+  "--help|0|the left button sets the left mark and the right button the right"
   "--version|0|sampler8 0."
   "--loud|2|sampler8: unknown option '--loud'"
   "a.snd b.snd|2|sampler8: one file at a time: 'a.snd' and 'b.snd'"
