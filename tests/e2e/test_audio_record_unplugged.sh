@@ -1,11 +1,21 @@
 #!/usr/bin/env bash
 # Records with no capture device behind SDL's file driver: the input port reads 0xFF throughout,
 # which the recorder's calibration centres, so every sample in the file is 0x80; the missing
-# device is told once on stderr, not at every read.
+# device is told once on stderr, not at every read, and in the title while the take runs.
 source "$(dirname "$0")/audio_lib.sh"
 
 start_program "$work/no-such-input.raw"
-record_at_rate_132 rec.snd 1
+to_record_prompt rec.snd 132
+keys Return
+# The title says why the take is silent while it runs.
+for _ in $(seq 100); do
+  [ "$(xdotool getwindowname "$window")" = "sampler8 - rec.snd - recording - no microphone" ] && break
+  sleep 0.02
+done
+title=$(xdotool getwindowname "$window")
+keys space
+sleep 1.5
+[ "$title" = "sampler8 - rec.snd - recording - no microphone" ] || fail "the title during the take: $title"
 quit_program
 
 [ -s "$work/rec.snd" ] || fail "no recording was written"

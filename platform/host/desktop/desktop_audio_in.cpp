@@ -86,6 +86,8 @@ void desktop_audio_in_slice(uint64_t now_ticks) {
 
 bool desktop_audio_in_at_rest() { return in.state != AudioIn::running; }
 
+bool desktop_audio_in_missing() { return in.state == AudioIn::unavailable; }
+
 void desktop_audio_in_close() {
   if (in.state == AudioIn::running) SDL_CloseAudioDevice(in.device);
   in.state = AudioIn::unopened;

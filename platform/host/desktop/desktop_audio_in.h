@@ -8,3 +8,5 @@ void desktop_audio_in_slice(uint64_t now_ticks);
 void desktop_audio_in_close();
 // The capture device is not taking anything in.
 bool desktop_audio_in_at_rest();
+// No capture device could be opened: what is recorded is silence.
+bool desktop_audio_in_missing();

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "platform/dos_files.h"
+#include "platform/host/desktop/desktop_audio_in.h"
 #include "platform/host/desktop/desktop_video.h"
 #include "platform/pc/printer_dac.h"
 
@@ -11,8 +12,9 @@ namespace {
 
 // The player writes the converter at every sample period, at least every 214 us; the recorder
 // never writes it. The first slice of a run may end before the player's first write, so the
-// run is told only from its second slice on.
-enum class Activity { idle, starting, playing, recording };
+// run is told only from its second slice on. A recording with no capture device behind it
+// records silence, and says so.
+enum class Activity { idle, starting, playing, recording, recording_silence };
 
 // The text is made again only when what it tells changes, since a slice is a millisecond; a
 // window opened since takes it all the same.
@@ -24,9 +26,10 @@ struct DesktopTitle {
 
 Activity next_activity(Activity activity, bool sound_driver_running, bool converter_written) {
   if (!sound_driver_running) return Activity::idle;
-  if (activity == Activity::playing || activity == Activity::recording) return activity;
-  if (converter_written) return Activity::playing;
-  return activity == Activity::idle ? Activity::starting : Activity::recording;
+  if (activity == Activity::playing) return activity;
+  if (activity == Activity::idle) return converter_written ? Activity::playing : Activity::starting;
+  if (activity == Activity::starting && converter_written) return Activity::playing;
+  return desktop_audio_in_missing() ? Activity::recording_silence : Activity::recording;
 }
 
 const char* base_name(const char* path) {
@@ -42,9 +45,10 @@ void desktop_title_slice(bool sound_driver_running) {
   if (!title.text[0] || activity != title.activity || std::strcmp(name, title.name) != 0) {
     title.activity = activity;
     std::snprintf(title.name, sizeof title.name, "%s", name);
-    const char* doing = activity == Activity::playing     ? " - playing"
-                        : activity == Activity::recording ? " - recording"
-                                                          : "";
+    const char* doing = activity == Activity::playing             ? " - playing"
+                        : activity == Activity::recording         ? " - recording"
+                        : activity == Activity::recording_silence ? " - recording - no microphone"
+                                                                  : "";
     if (name[0]) {
       std::snprintf(title.text, sizeof title.text, "sampler8 - %s%s", base_name(name), doing);
     } else {
