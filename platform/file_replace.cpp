@@ -96,9 +96,10 @@ void report_leftover(const char* folder, const char* name, const struct stat& in
 // A temporary file of this user's that no live run holds locked was left by a kill: removed if
 // empty, else named.
 void sweep_leftover(int folder_fd, const char* folder, const char* name) {
+  struct stat info;
+  if (fstatat(folder_fd, name, &info, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(info.st_mode)) return;
   int fd = openat(folder_fd, name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
   if (fd < 0) return;
-  struct stat info;
   if (flock(fd, LOCK_EX | LOCK_NB) == 0 && fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_uid == geteuid()) {
     if (info.st_size == 0) {
       unlinkat(folder_fd, name, 0);
@@ -153,8 +154,8 @@ void temp_folder_elsewhere(char* folder) {
 // The old file's extended attributes, its access control list among them. Set after the mode,
 // which would cut the list's mask down to the group bits; capabilities stay behind, as writing
 // to the file itself would drop them.
-void copy_attributes(int from, int to) {
 #ifdef __linux__
+void copy_attributes(int from, int to) {
   constexpr size_t attribute_bytes_max = 65536;  // the kernel's limit on a list and on a value
   char names[attribute_bytes_max];
   char value[attribute_bytes_max];
@@ -165,11 +166,10 @@ void copy_attributes(int from, int to) {
     ssize_t size = fgetxattr(from, name, value, sizeof value);
     if (size >= 0) fsetxattr(to, name, value, size_t(size), 0);
   }
-#else
-  (void)from;
-  (void)to;
-#endif
 }
+#else
+void copy_attributes(int, int) {}
+#endif
 
 // Best effort: the rename itself reaches the disk with its folder.
 void sync_folder(const char* path) {
@@ -202,13 +202,19 @@ bool names_the_file(const char* path, int fd) {
 // Room for `size` bytes in the file, taken before its bytes are touched, so that a full disk
 // leaves it as it was. (The file-size limit let the temporary file reach that size.) A file
 // system that cannot reserve is written all the same.
-int reserve(int fd, off_t size) {
 #ifdef __linux__
-  if (size > 0 && fallocate(fd, FALLOC_FL_KEEP_SIZE, 0, size) != 0 && errno != EOPNOTSUPP) return errno;
+int reserve(int fd, off_t size) {
+  return size > 0 && fallocate(fd, FALLOC_FL_KEEP_SIZE, 0, size) != 0 && errno != EOPNOTSUPP ? errno : 0;
+}
 #else
-  (void)fd;
+int reserve(int, off_t) { return 0; }
 #endif
-  return 0;
+
+// The mode and attributes the new file takes in the target's place, flushed with its contents.
+int dress_as_target(FileReplacement& replacement) {
+  if (fchmod(replacement.fd, replacement.mode) != 0) return errno;
+  if (replacement.target_fd >= 0) copy_attributes(replacement.target_fd, replacement.fd);
+  return fsync(replacement.fd) == 0 ? 0 : errno;
 }
 
 // The new contents, complete in the temporary file, copied over the target's own bytes. From
@@ -218,13 +224,14 @@ int reserve(int fd, off_t size) {
 int copy_into_target(FileReplacement& replacement, bool& kept) {
   kept = true;
   if (!names_the_file(replacement.target_path, replacement.target_fd)) {
+    if (int error = dress_as_target(replacement)) return error;
     if (link(replacement.temp_path, replacement.target_path) != 0) return errno;
     sync_folder(replacement.target_path);
     return 0;
   }
   kept = false;
   struct stat info;
-  if (fstat(replacement.fd, &info) != 0) return errno;
+  if (fsync(replacement.fd) != 0 || fstat(replacement.fd, &info) != 0) return errno;
   if (int error = reserve(replacement.target_fd, info.st_size)) return error;
   kept = true;
   char block[65536];
@@ -240,21 +247,21 @@ int copy_into_target(FileReplacement& replacement, bool& kept) {
   return fsync(replacement.target_fd) == 0 ? 0 : errno;
 }
 
-// Sets the mode and attributes the new file takes, flushes it and puts it in the target's place.
+// Puts the new contents in the target's place: by a rename where the folder allows one, else by
+// the copy.
 int put_in_place(FileReplacement& replacement, bool& kept) {
   kept = false;
-  if (fchmod(replacement.fd, replacement.mode) != 0) return errno;
-  if (replacement.target_fd >= 0) copy_attributes(replacement.target_fd, replacement.fd);
-  if (fsync(replacement.fd) != 0) return errno;
-  if (!replacement.copy_into) {
-    if (rename(replacement.temp_path, replacement.target_path) == 0) {
-      replacement.temp_path[0] = 0;
-      sync_folder(replacement.target_path);
-      return 0;
-    }
-    // A sticky folder lets only a file's owner rename over it, though others may write it.
-    if (replacement.target_fd < 0) return errno;
+  if (replacement.copy_into) return copy_into_target(replacement, kept);
+  if (int error = dress_as_target(replacement)) return error;
+  if (rename(replacement.temp_path, replacement.target_path) == 0) {
+    replacement.temp_path[0] = 0;
+    sync_folder(replacement.target_path);
+    return 0;
   }
+  if (replacement.target_fd < 0) return errno;
+  // A sticky folder lets only a file's owner rename over it, though others may write it. The
+  // copy's source need not show the target's permissions.
+  fchmod(replacement.fd, 0600);
   return copy_into_target(replacement, kept);
 }
 
