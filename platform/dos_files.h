@@ -31,7 +31,7 @@ struct DosFileFaults {
   int failing_write_call;                  // that write fails with access denied
   int full_disk_from_write_call;           // from that write on, writes store 0 bytes without error
   uint32_t disk_free_bytes;                // when nonzero, writes store at most this much in all
-  void (*before_first_write)() = nullptr;  // a change to the disk while the file is open, before the writes
+  void (*before_first_write)() = nullptr;  // a test's change to the disk under the open file
 };
 void dos_files_set_faults(const DosFileFaults& faults);
 

@@ -204,7 +204,8 @@ bool names_the_file(const char* path, int fd) {
 // system that cannot reserve is written all the same.
 #ifdef __linux__
 int reserve(int fd, off_t size) {
-  return size > 0 && fallocate(fd, FALLOC_FL_KEEP_SIZE, 0, size) != 0 && errno != EOPNOTSUPP ? errno : 0;
+  if (size == 0 || fallocate(fd, FALLOC_FL_KEEP_SIZE, 0, size) == 0) return 0;
+  return errno == EOPNOTSUPP || errno == ENOSYS ? 0 : errno;
 }
 #else
 int reserve(int, off_t) { return 0; }
