@@ -10,10 +10,10 @@
 // - Where no rename can be made (a folder that takes no new file, or a sticky folder that lets
 //   only a file's owner rename over it), a file that may be written is copied into at commit,
 //   from a complete temporary file (beside it, or in TMPDIR or /tmp), and so keeps its links
-//   and attributes. Room for the new contents is reserved first, so that a full disk or the
-//   file-size limit leaves the old file as it was. Should the copy fail part-way, or the name
-//   no longer lead to the file, the temporary file is kept with the whole new contents, and
-//   named to the caller.
+//   and attributes. Room for the new contents is reserved first, so that a full disk leaves
+//   the old file as it was. Should the copy fail part-way, or the name no longer lead to the
+//   file, the temporary file is kept with the whole new contents, and named to the caller. A
+//   kill during the copy leaves the file part new, part old, beside that temporary file.
 // - A device or FIFO is never renamed over: it is refused, or written in place, as the caller
 //   asks.
 // - Temporary files are hidden and named ".sampler8-XXXXXX.part", so that one left by a kill is
