@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "app/command_line.h"
+#include "platform/file_replace.h"
 #include "platform/host/desktop/desktop_host.h"
 #include "platform/host/host.h"
 #include "platform/platform_reset.h"
@@ -28,6 +29,7 @@ int main(int argc, char** argv) {
   }
   // The window system takes the title's file name in the user's character set.
   std::setlocale(LC_CTYPE, "");
+  replacement_sweep_leftovers();
   platform_reset(machine_default_config());
   desktop_host_start({command_line.file, command_line.fullscreen, command_line.smooth_output});
   int status = run_sampler();

@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 #include "platform/file_replace.h"
 
@@ -19,7 +20,9 @@ struct DosHandle {
   bool in_use;
   int fd;
   bool replacing;     // made by create_file: the new contents take the name's place at close
-  bool write_failed;  // a write stored less than it was given: the close keeps the old file
+  bool new_file;      // no file had the name: a take cut short is kept as far as it goes
+  bool write_failed;  // a write failed, leaving a gap: the close keeps the old file
+  bool cut_short;     // the last write stored less than it was given: a full disk or size limit
   FileReplacement replacement;
 };
 
@@ -68,7 +71,7 @@ uint16_t open_host_file(const char* name, int flags, uint16_t& handle) {
     return dos_error_access_denied;
   }
   ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-  dos_files.handles[slot] = {true, fd, false, false, {}};
+  dos_files.handles[slot] = {true, fd, false, false, false, false, {}};
   std::snprintf(dos_files.last_name, sizeof dos_files.last_name, "%s", name);
   handle = uint16_t(slot);
   return 0;
@@ -128,7 +131,9 @@ uint16_t create_file(const char* name, uint16_t attributes, uint16_t& handle) {
   open.in_use = true;
   open.fd = open.replacement.fd;
   open.replacing = true;
+  open.new_file = open.replacement.target_fd < 0;
   open.write_failed = false;
+  open.cut_short = false;
   std::snprintf(dos_files.last_name, sizeof dos_files.last_name, "%s", name);
   handle = uint16_t(slot);
   return 0;
@@ -163,6 +168,7 @@ uint16_t write_file(uint16_t handle, FarPointer buffer, uint16_t count, uint16_t
   if (!span_inside_memory(buffer, count)) return dos_error_access_denied;
   const DosFileFaults& faults = dos_files.faults;
   ++dos_files.write_calls;
+  if (dos_files.write_calls == 1 && faults.before_first_write) faults.before_first_write();
   if (dos_files.write_calls == faults.failing_write_call) {
     open->write_failed = true;
     return dos_error_access_denied;
@@ -186,7 +192,7 @@ uint16_t write_file(uint16_t handle, FarPointer buffer, uint16_t count, uint16_t
     }
     done += uint32_t(put);
   }
-  if (done < count) open->write_failed = true;
+  open->cut_short = done < count;
   dos_files.bytes_written_total += done;
   bytes_written = uint16_t(done);
   return 0;
@@ -199,12 +205,19 @@ uint16_t close_file(uint16_t handle) {
     open->in_use = false;
     return ::close(open->fd) == 0 ? 0 : dos_error_access_denied;
   }
-  // Contents that are not all there never take the old file's place.
-  if (open->write_failed) {
+  // Contents that are not all there never take the old file's place; but where there was none,
+  // the start of a take that the disk or the size limit cut short is a shorter sound.
+  struct stat written;
+  bool keep_the_start = open->new_file && fstat(open->fd, &written) == 0 && written.st_size > 0;
+  if (open->write_failed || (open->cut_short && !keep_the_start)) {
     abandon_or_close(*open);
     return dos_error_access_denied;
   }
   int error = replacement_commit(open->replacement);
   open->in_use = false;
+  if (error && open->replacement.temp_path[0]) {
+    std::fprintf(stderr, "%s: %s: %s; the whole take is kept in %s\n", program_invocation_short_name,
+                 dos_files.last_name, std::strerror(error), open->replacement.temp_path);
+  }
   return error == 0 ? 0 : dos_error_access_denied;
 }

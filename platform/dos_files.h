@@ -2,7 +2,8 @@
 // between a host file and the emulated memory at a far address. Models regular files only;
 // devices, pipes and directories are refused as DOS would. A created file replaces the old one of
 // its name only when it is closed with every write whole: until then, and for good if a write
-// fell short or the program ends first, the old file stays as it was.
+// fell short or the program ends first, the old file stays as it was. Under a name that had no
+// file, what a full disk or the file-size limit let be written is kept.
 #pragma once
 #include <cstdint>
 
@@ -26,10 +27,11 @@ uint16_t close_file(uint16_t handle);
 // Faults a test can make the file layer show, counted over read_file and write_file calls
 // from 1; 0 means never.
 struct DosFileFaults {
-  int failing_read_call;          // that read fails with access denied, storing nothing
-  int failing_write_call;         // that write fails with access denied
-  int full_disk_from_write_call;  // from that write on, writes store 0 bytes without error
-  uint32_t disk_free_bytes;       // when nonzero, writes store at most this much in all
+  int failing_read_call;                   // that read fails with access denied, storing nothing
+  int failing_write_call;                  // that write fails with access denied
+  int full_disk_from_write_call;           // from that write on, writes store 0 bytes without error
+  uint32_t disk_free_bytes;                // when nonzero, writes store at most this much in all
+  void (*before_first_write)() = nullptr;  // a test's change to the disk under the open file
 };
 void dos_files_set_faults(const DosFileFaults& faults);
 

@@ -3,16 +3,23 @@
 // record command and by the converter for every file they write.
 //
 // - A regular file is replaced by renaming a temporary file from its own folder over it; the
-//   file keeps its permissions (and, where allowed, its owner).
+//   file keeps its permissions, its extended attributes and access control list, and (where
+//   allowed) its owner. A file with other hard links is replaced the same way: the name given
+//   gets the new contents, its other names keep the old ones.
 // - A symlink is written through: its target is replaced, the link stays.
-// - A file with other hard links, or one in a folder that cannot take the temporary file, is
-//   copied into in place at commit, from a complete temporary file made in TMPDIR (or /tmp), so
-//   that its links and its place stay; until the commit it is untouched. Should that copy fail
-//   part-way, the temporary file is kept with the whole new contents.
+// - Where no rename can be made (a folder that takes no new file, or a sticky folder that lets
+//   only a file's owner rename over it), a file that may be written is copied into at commit,
+//   from a complete temporary file (beside it, or in TMPDIR or /tmp), and so keeps its links
+//   and attributes. Room for the new contents is reserved first, so that a full disk leaves
+//   the old file as it was. Should the copy fail part-way, or the name no longer lead to the
+//   file, the temporary file is kept with the whole new contents, and named to the caller. A
+//   kill during the copy leaves the file part new, part old, beside that temporary file.
 // - A device or FIFO is never renamed over: it is refused, or written in place, as the caller
 //   asks.
-// - Temporary files are hidden and end in ".part", so one left by a crash is not taken for the
-//   user's file.
+// - Temporary files are hidden and named ".sampler8-XXXXXX.part", so that one left by a kill is
+//   not taken for the user's file; each is locked while its maker runs. An empty one that no
+//   live run holds is removed by the next replacement in its folder, and by
+//   replacement_sweep_leftovers; one that holds data is never removed, but named on stderr.
 #pragma once
 #include <sys/types.h>
 
@@ -25,11 +32,12 @@ enum class NonRegularTarget {
 
 struct FileReplacement {
   int fd;                      // where the new contents go; -1 when nothing is open
-  int target_fd;               // the target, held open for a copy at commit; -1 otherwise
+  int target_fd;               // the file replaced, held open to the commit; -1 for a new name
   bool in_place;               // writes go straight to a device or FIFO: commit only closes
+  bool copy_into;              // the folder takes no new file: commit copies into the target
   mode_t mode;                 // permissions the new file takes
   char target_path[PATH_MAX];  // the file replaced, symlinks followed
-  char temp_path[PATH_MAX];    // the temporary file; empty when there is none
+  char temp_path[PATH_MAX];    // the temporary file; after a failed commit, see there
 };
 
 // Starts replacing `name`. Gives 0, or an errno value with nothing created or changed. Opening
@@ -38,9 +46,15 @@ struct FileReplacement {
 int replacement_begin(const char* name, NonRegularTarget non_regular, FileReplacement& replacement);
 
 // Flushes and closes the new contents and puts them in the target's place. Gives 0, or an errno
-// value with the target as it was and the temporary file removed (but for a failed copy, above).
+// value with the target as it was and the temporary file removed; but when a copy failed
+// part-way or found the name gone, `temp_path` still names the temporary file, which holds the
+// whole new contents and is left for the user.
 int replacement_commit(FileReplacement& replacement);
 
 // Closes and removes the temporary file; the target stays as it was. Harmless when nothing is
 // open.
 void replacement_abandon(FileReplacement& replacement);
+
+// Sweeps the working folder and the temporary folder as a replacement sweeps its own: for a
+// program's start.
+void replacement_sweep_leftovers();

@@ -3,8 +3,8 @@
 # the complete new take: SIGTERM and SIGHUP mid-recording save the take and end with 128 + the
 # signal's number; the window destroyed from outside, or the X server gone, save it and end with 1
 # and a message; the close button at the Enter prompt leaves the old file, and mid-recording saves
-# the take and ends with 130; SIGKILL mid-recording leaves the old file and only a hidden
-# temporary one beside it.
+# the take and ends with 130; SIGKILL mid-recording leaves the old file and only a hidden, empty
+# temporary one beside it, which the next start removes.
 source "$(dirname "$0")/audio_lib.sh"
 
 # 30 s of a constant input an eighth of full scale, 16-bit mono at 48 kHz: once capture runs, each
@@ -90,12 +90,12 @@ expect_old_file SIGKILL
 leftover=$(ls -A | grep '^\.sampler8-.*\.part$' || true)
 [ "$(wc -w <<<"$leftover")" = 1 ] || fail "SIGKILL: the temporary files left are '$leftover'"
 expect_only SIGKILL "$leftover keep.snd "
-rm -f "$work"/.sampler8-*.part
 
 mid_recording
 xdotool windowclose "$window"
 expect_exit 1
 expect_complete_take "window destroyed"
+expect_only "the start after SIGKILL" "keep.snd "
 grep "the window failed" "$work/stderr" || fail "window destroyed: stderr says $(cat "$work/stderr")"
 
 mid_recording

@@ -24,6 +24,7 @@
 namespace {
 
 constexpr uint64_t sample_period_132_ticks = 125 * ticks_per_timer_clock;
+constexpr uint8_t sound_header_132[16] = {0xFF, 0x55, 0xFF, 0xAA, 0xFF, 0x55, 0xFF, 0xAA, 8, 132, 0, 0, 0, 0, 0, 0};
 
 // Drives the record command through the program as a user would: F3, the name, the rate, Enter,
 // and a stop key some time later; then whatever `after` adds, and Esc.
@@ -75,6 +76,14 @@ class RecordCommand : public ::testing::Test {
     limit.rlim_cur = limit.rlim_max = bytes;
     setrlimit(RLIMIT_FSIZE, &limit);
     std::signal(SIGXFSZ, SIG_IGN);
+    int status = run_sampler();
+    std::fprintf(stderr, "%s\n", message_box_text().c_str());
+    std::exit(status);
+  }
+  // Runs the program as user nobody, then tells the message box.
+  [[noreturn]] static void run_as_nobody() {
+    constexpr uid_t nobody = 65534;
+    if (setgid(nobody) != 0 || setuid(nobody) != 0) std::exit(2);
     int status = run_sampler();
     std::fprintf(stderr, "%s\n", message_box_text().c_str());
     std::exit(status);
@@ -271,16 +280,101 @@ TEST_F(RecordCommand, BreakSavesTheTakeOrLeavesTheOldFile) {
 }
 
 // Under a file-size limit, with SIGXFSZ ignored as the desktop host ignores it, the write that
-// reaches the limit fails as on a full disk: the message says so, the old file stays, and the
-// command loop goes on to quit normally.
+// reaches the limit fails as on a full disk: the message says so, and the command loop goes on
+// to quit normally. An old file stays; under a name that had none, the first 100 KiB of the take
+// are kept, a shorter sound.
 TEST_F(RecordCommand, FileSizeLimitIsAFullDisk) {
-  std::string file = path("limited.snd");
+  for (bool old_file : {true, false}) {
+    SCOPED_TRACE(old_file);
+    script_start();
+    script_input_tone(500, 0x80, 90);
+    std::string file = path(old_file ? "limited.snd" : "new.snd");
+    if (old_file) std::ofstream(file) << "an older sound";
+    uint64_t start = record(file, "132");
+    script_key(start + ms(40000), scan_esc, 27);
+    EXPECT_EXIT(run_with_file_size_limit(100 * 1024), ::testing::ExitedWithCode(25), "Error writing to .*" + file);
+    std::vector<uint8_t> bytes = file_bytes(file);
+    if (old_file) {
+      EXPECT_EQ(std::string(bytes.begin(), bytes.end()), "an older sound");
+    } else {
+      ASSERT_EQ(bytes.size(), 100u * 1024);
+      EXPECT_TRUE(std::equal(sound_header_132, sound_header_132 + 16, bytes.begin()));
+    }
+    EXPECT_EQ(folder_entries(), 1u);
+    std::remove(file.c_str());
+  }
+}
+
+// Under a name that had no file, a take that the disk cut short is kept as far as it was
+// written, a shorter sound, and the message box says it is not all there. A take with a failed
+// chunk, or one of which nothing could be written, leaves no file.
+TEST_F(RecordCommand, TakeCutShortUnderANewNameKeepsWhatWasWritten) {
+  struct Case {
+    DosFileFaults faults;
+    size_t kept;
+  } cases[] = {{{0, 0, 0, 100000}, 100000}, {{0, 0, 1, 0}, 0}, {{0, 2, 0, 0}, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.kept);
+    script_start();
+    script_input_tone(500, 0x80, 90);
+    std::string file = path("new.snd");
+    std::remove(file.c_str());
+    dos_files_set_faults(c.faults);
+    uint64_t start = record(file, "132");
+    run_then_quit(start + ms(40000));
+    EXPECT_EQ(message_box_text(), "Error writing to " + file);
+    EXPECT_EQ(folder_entries(), c.kept ? 1u : 0u);
+    if (!c.kept) continue;
+    std::vector<uint8_t> bytes = file_bytes(file);
+    ASSERT_EQ(bytes.size(), c.kept);
+    EXPECT_TRUE(std::equal(sound_header_132, sound_header_132 + 16, bytes.begin()));
+    for (uint32_t k = 0; k + 16 < c.kept; ++k) ASSERT_EQ(bytes[16 + k], sample(k)) << k;
+  }
+}
+
+// A take to a hard-linked name lands under the name typed, even when every name of the file was
+// removed during the take.
+TEST_F(RecordCommand, TakeToAHardLinkedNameLandsUnderItEvenIfItsNamesAreRemoved) {
+  static std::string names[2];
+  names[0] = path("hl.snd");
+  names[1] = path("hl2.snd");
+  std::ofstream(names[0]) << "an older sound";
+  link(names[0].c_str(), names[1].c_str());
+  DosFileFaults faults{};
+  faults.before_first_write = [] {
+    for (const std::string& name : names) std::remove(name.c_str());
+  };
+  dos_files_set_faults(faults);
+  uint64_t start = record(names[0], "132");
+  key_at(start + ms(300), 'x');
+  run_then_quit(start + ms(400));
+  std::vector<uint8_t> bytes = file_bytes(names[0]);
+  ASSERT_GT(bytes.size(), 2000u);
+  EXPECT_TRUE(std::equal(sound_header_132, sound_header_132 + 16, bytes.begin()));
+  EXPECT_FALSE(exists(names[1]));
+  EXPECT_EQ(message_box_text(), "Press <ENTER> to begin recording, then any key to stop");
+}
+
+// In a sticky folder such as /tmp only a file's owner may rename over it; another user whom the
+// file lets write it still records into it: the name is taken and the take saved in it, its
+// owner and mode kept.
+TEST_F(RecordCommand, AnotherUsersWritableFileInAStickyFolderTakesTheTake) {
+  if (geteuid() != 0) GTEST_SKIP() << "another user's file needs root to make";
+  chmod(directory.c_str(), 01777);
+  std::string file = path("rootfile.snd");
   std::ofstream(file) << "an older sound";
+  chmod(file.c_str(), 0666);
   uint64_t start = record(file, "132");
-  script_key(start + ms(40000), scan_esc, 27);
-  EXPECT_EXIT(run_with_file_size_limit(100 * 1024), ::testing::ExitedWithCode(25), "Error writing to .*limited.snd");
+  key_at(start + ms(300), 'x');
+  script_key(start + ms(400), scan_esc, 27);
+  EXPECT_EXIT(run_as_nobody(), ::testing::ExitedWithCode(25), "^Press <ENTER> to begin recording");
   std::vector<uint8_t> bytes = file_bytes(file);
-  EXPECT_EQ(std::string(bytes.begin(), bytes.end()), "an older sound");
+  ASSERT_GT(bytes.size(), 2000u);
+  EXPECT_TRUE(std::equal(sound_header_132, sound_header_132 + 16, bytes.begin()));
+  struct stat info;
+  ASSERT_EQ(stat(file.c_str(), &info), 0);
+  EXPECT_EQ(info.st_uid, 0u);
+  EXPECT_EQ(info.st_mode & 07777, 0666u);
   EXPECT_EQ(folder_entries(), 1u);
 }
 

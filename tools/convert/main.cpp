@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/file_replace.h"
 #include "tools/convert/commands.h"
 #include "tools/convert/rate_code.h"
 #include "tools/convert/sndfile_library.h"
@@ -139,6 +140,7 @@ int main(int argc, char** argv) {
     return usage_error(line.command + " takes " + (info ? "one file or more" : "an input and an output file"));
   }
   if (info) return info_of_each(line.operands, line.rate_code);
+  replacement_sweep_leftovers();
   Status status = line.command == "to-sound" ? to_sound_command(line.operands[0], line.operands[1], line.rate_code)
                                              : to_audio_command(line.operands[0], line.operands[1], line.rate_code);
   if (!status.ok) return failed(status);

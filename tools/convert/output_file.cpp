@@ -54,8 +54,12 @@ Status finish_output(OutputFile& output) {
   if (output.path == "-") return success();
   int error = replacement_commit(output.replacement);
   output.fd = -1;
-  if (error != 0) return output_failure(output, error);
-  return success();
+  if (error == 0) return success();
+  Status status = output_failure(output, error);
+  if (output.replacement.temp_path[0]) {
+    status.message += std::string("; the whole new contents are kept in ") + output.replacement.temp_path;
+  }
+  return status;
 }
 
 void abandon_output(OutputFile& output) {

@@ -18,7 +18,8 @@ struct OutputFile {
 // Refuses, before anything is created, an output that is the input under any name.
 Status begin_output(const std::string& path, const InputFile& input, OutputFile& output);
 Status write_output(OutputFile& output, const void* bytes, size_t count);
-// Puts a replaced file in its place; on failure the target stays as it was.
+// Puts a replaced file in its place; on failure the target stays as it was, or the message names
+// the file that holds the whole new contents.
 Status finish_output(OutputFile& output);
 // For a conversion that failed after `begin_output`: a replaced file stays as it was.
 void abandon_output(OutputFile& output);

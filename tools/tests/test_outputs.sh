@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Every kind of output name is written safely: a regular file replaced whole with its mode, a
-# symlink written through, hard links kept, a file in a read-only folder, a long name, a FIFO and
-# a device written in place, and an output that is the input refused before anything is written.
+# symlink written through, a hard-linked name renamed over, a file in a read-only folder, a long
+# name, a FIFO and a device written in place, and an output that is the input refused before
+# anything is written; what a killed conversion left is swept.
 # Usage: test_outputs.sh PATH_TO_SAMPLER8_CONVERT
 set -euo pipefail
 source "$(dirname "$0")/lib.sh"
@@ -37,12 +38,23 @@ ln -s store/real.snd link.snd
 [ -L link.snd ] || fail "symlink: replaced by a file"
 is_expected store/real.snd || fail "symlink: target not written"
 
-# Hard links stay one file.
+# A hard-linked name is replaced by a rename like any other: its other names keep the old file.
 old first.snd
 ln first.snd second.snd
 "$convert" to-sound tone.wav first.snd 2>/dev/null
-is_expected second.snd || fail "hard link: the other name kept the old contents"
-[ "$(stat -c %h first.snd)" = 2 ] || fail "hard link: $(stat -c %h first.snd) links left"
+is_expected first.snd || fail "hard link: the name given did not get the new contents"
+[ "$(cat second.snd)" = "old contents" ] || fail "hard link: the other name lost the old contents"
+[ "$(stat -c %h second.snd)" = 1 ] || fail "hard link: the other name has $(stat -c %h second.snd) links"
+
+# What a killed conversion left in the working folder: an empty temporary file is removed at the
+# next start, one that holds data is kept and named.
+: >.sampler8-AAAAAA.part
+echo "half a sound" >.sampler8-BBBBBB.part
+"$convert" to-sound tone.wav store/swept.snd 2>err.txt
+[ ! -e .sampler8-AAAAAA.part ] || fail "leftovers: the empty temporary file is still there"
+[ "$(cat .sampler8-BBBBBB.part)" = "half a sound" ] || fail "leftovers: the one with data changed"
+grep -q "^sampler8-convert: .sampler8-BBBBBB.part: 13 bytes" err.txt || fail "leftovers: stderr '$(cat err.txt)'"
+rm .sampler8-BBBBBB.part
 
 # A name of 254 characters, the longest a folder entry takes but for one.
 long=$(printf 'n%.0s' $(seq 250)).snd
