@@ -91,6 +91,13 @@ Status to_sound_command(const std::string& in_path, const std::string& out_path,
                  "sampler8-convert: warning: %s is longer than a sound file holds: cut to %u samples (%.3f s)\n",
                  in_path.c_str(), recording_max_samples, recording_max_samples / nominal_rate_hz(rate_code));
   }
+  if (status.ok && audio.nan_values + audio.infinite_values > 0) {
+    std::fprintf(stderr,
+                 "sampler8-convert: warning: %s: %lld samples not a number, taken as silence, and %lld infinite, "
+                 "clipped\n",
+                 in_path.c_str(), static_cast<long long>(audio.nan_values),
+                 static_cast<long long>(audio.infinite_values));
+  }
   const std::vector<uint8_t>& samples = quantizer.samples;
   if (status.ok) status = write_sound_file(out_path, input, rate_code, samples);
   close_input(input);

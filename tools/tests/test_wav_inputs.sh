@@ -71,6 +71,30 @@ for wav in bad_acid.wav bad_cue.wav bad_list.wav bad_peak_size.wav peak_first.wa
     fail "$wav: the file converts to other bytes than the pipe"
   fi
 done
+# Float samples that are NaN convert as silence would and infinite ones as full scale, through the
+# resampler (22050 Hz) and without it (9545 Hz), each counted in a warning.
+python3 - <<'PY'
+import math, struct
+def float_wav(name, rate, values):
+    fmt = struct.pack("<HHIIHH", 3, 2, rate, rate * 8, 8, 32)
+    samples = struct.pack("<%df" % len(values), *values)
+    body = b"WAVEfmt " + struct.pack("<I", len(fmt)) + fmt + b"data" + struct.pack("<I", len(samples)) + samples
+    open(name, "wb").write(b"RIFF" + struct.pack("<I", len(body)) + body)
+odd = {500: math.nan, 501: -math.nan, 900: math.inf, 1201: -math.inf, 1500: math.nan}
+same = {500: 0.0, 501: 0.0, 900: 1.0, 1201: -1.0, 1500: 0.0}
+for rate in (22050, 9545):
+    tone = [0.5 * math.sin(i * 0.05) for i in range(4000)]
+    float_wav("odd%d.wav" % rate, rate, [odd.get(i, v) for i, v in enumerate(tone)])
+    float_wav("same%d.wav" % rate, rate, [same.get(i, v) for i, v in enumerate(tone)])
+PY
+for rate in 22050 9545; do
+  "$convert" to-sound odd$rate.wav odd.snd --rate-code 132 2>err.txt || fail "NaN at $rate Hz: $(cat err.txt)"
+  grep -qF "odd$rate.wav: 3 samples not a number, taken as silence, and 2 infinite, clipped" err.txt ||
+    fail "NaN at $rate Hz: stderr '$(cat err.txt)' does not count them"
+  "$convert" to-sound same$rate.wav same.snd --rate-code 132 2>/dev/null
+  cmp -s odd.snd same.snd || fail "NaN and infinities at $rate Hz convert to other bytes than silence and full scale"
+done
+
 # Standard input that is the file itself, already read part-way: the WAV starts where it stands.
 cat bytes.wav >after.bin
 cat stereo.wav >>after.bin
