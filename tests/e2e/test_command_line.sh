@@ -22,6 +22,15 @@ for case in "${cases[@]}"; do
   grep -qF -- "$expected_text" "$work/out" || fail "$arguments: no \"$expected_text\" in: $(cat "$work/out")"
 done
 
+# Help or a version lost on a full device is a failure, told on standard error.
+for arguments in --help --version; do
+  status=0
+  env -u DISPLAY -u WAYLAND_DISPLAY "$sampler8" $arguments >/dev/full 2>"$work/err" </dev/null || status=$?
+  [ "$status" = 1 ] || fail "$arguments to /dev/full: exit status $status, expected 1"
+  grep -qF "sampler8: standard output: cannot write: No space left on device" "$work/err" ||
+    fail "$arguments to /dev/full: stderr '$(cat "$work/err")'"
+done
+
 title() { xdotool getwindowname "$window"; }
 expect_title() {
   for _ in $(seq 100); do

@@ -56,6 +56,28 @@ done <<'CASES'
 2|no command given|
 CASES
 
+# Standard output that is full or closed, or standard input that is closed: every command fails
+# and says so.
+# status | what stderr must contain | arguments and redirections
+while IFS='|' read -r status message command; do
+  set +e
+  eval "\"\$convert\" $command 2>err.txt"
+  got=$?
+  set -e
+  [ "$got" = "$status" ] || fail "$command: exit $got, wanted $status"
+  grep -qF -- "$message" err.txt || fail "$command: stderr '$(cat err.txt)' lacks '$message'"
+done <<'CASES'
+1|sampler8-convert: standard output: cannot write: No space left on device|info good.snd >/dev/full
+1|sampler8-convert: standard output: cannot write: No space left on device|info good.snd missing.snd >/dev/full
+1|sampler8-convert: standard output: cannot write: No space left on device|--help >/dev/full
+1|sampler8-convert: standard output: cannot write: No space left on device|--version >/dev/full
+1|sampler8-convert: standard output: cannot write: Bad file descriptor|info good.snd >&-
+1|sampler8-convert: -: cannot write: standard output is closed|to-audio good.snd - >&-
+1|sampler8-convert: -: cannot write: standard output is closed|to-sound good.wav - >&-
+1|sampler8-convert: -: cannot read: standard input is closed|to-sound - out.snd <&-
+1|sampler8-convert: -: cannot read: standard input is closed|info - <&-
+CASES
+
 # A write that fails half-way (here: the file-size limit) leaves the old target as it was.
 set +e
 (
