@@ -79,6 +79,15 @@ launch LC_ALL=C.UTF-8 -- tön.snd
 expect_title "sampler8 - tön.snd"
 send key:Esc
 expect_exit 25
+# A name that is not UTF-8 is shown with escapes, as ls -b shows it, in the UTF-8 title that the
+# window manager reads (_NET_WM_NAME).
+cp "$work/demo.snd" "$work/"$'bad\xffname.snd'
+launch LC_ALL=C.UTF-8 -- $'bad\xffname.snd'
+expect_title 'sampler8 - bad\377name.snd'
+net_wm_name=$(xprop -id "$window" -notype _NET_WM_NAME)
+[ "$net_wm_name" = '_NET_WM_NAME = "sampler8 - bad\\377name.snd"' ] || fail "the window manager reads $net_wm_name"
+send key:Esc
+expect_exit 25
 
 # Fullscreen from the start fills the display.
 start_window_manager

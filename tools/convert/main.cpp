@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/shown_name.h"
 #include "platform/standard_output.h"
 #include "tools/convert/commands.h"
 #include "tools/convert/rate_code.h"
@@ -41,7 +42,7 @@ const char usage_text[] =
     "Exit status: 0 done, 1 the conversion failed, 2 the command line is wrong.\n";
 
 int usage_error(const std::string& message) {
-  std::fprintf(stderr, "sampler8-convert: %s\nTry 'sampler8-convert --help'.\n", message.c_str());
+  std::fprintf(stderr, "sampler8-convert: %s\nTry 'sampler8-convert --help'.\n", shown_name(message).c_str());
   return exit_usage;
 }
 
@@ -95,7 +96,7 @@ std::string parse_command_line(int argc, char** argv, CommandLine& line) {
 }
 
 int failed(const Status& status) {
-  std::fprintf(stderr, "sampler8-convert: %s\n", status.message.c_str());
+  std::fprintf(stderr, "sampler8-convert: %s\n", shown_name(status.message).c_str());
   return exit_failed;
 }
 

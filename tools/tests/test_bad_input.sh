@@ -78,6 +78,21 @@ done <<'CASES'
 1|sampler8-convert: -: cannot read: standard input is closed|info - <&-
 CASES
 
+# A name with a newline, control bytes or bytes that are not UTF-8 is shown with escapes, as
+# ls -b shows it, in messages, summaries and info alike.
+name=$'new\nline\033[2J\xff'
+shown='new\nline\033[2J\377'
+set +e
+"$convert" to-sound "$name.wav" out.snd 2>err.txt
+"$convert" to-sound good.wav "$name.snd" 2>>err.txt
+"$convert" info "$name.snd" >info.txt
+set -e
+expected="sampler8-convert: $shown.wav: cannot open: No such file or directory
+$shown.snd: rate code 132 (9545.46 Hz), 4773 samples, 0.500 s"
+[ "$(cat err.txt)" = "$expected" ] || fail "a name with odd bytes: stderr '$(cat err.txt)'"
+grep -qxF "file:      $shown.snd" info.txt || fail "a name with odd bytes: info '$(cat info.txt)'"
+rm -f "$name.snd"
+
 # A write that fails half-way (here: the file-size limit) leaves the old target as it was.
 set +e
 (
