@@ -86,6 +86,8 @@ for rate in (22050, 9545):
     tone = [0.5 * math.sin(i * 0.05) for i in range(4000)]
     float_wav("odd%d.wav" % rate, rate, [odd.get(i, v) for i, v in enumerate(tone)])
     float_wav("same%d.wav" % rate, rate, [same.get(i, v) for i, v in enumerate(tone)])
+# A square wave of the largest floats in both channels, whose sum would overflow to an infinity.
+float_wav("huge.wav", 22050, [3e38 if i // 50 % 2 else -3e38 for i in range(4000)])
 PY
 for rate in 22050 9545; do
   "$convert" to-sound odd$rate.wav odd.snd --rate-code 132 2>err.txt || fail "NaN at $rate Hz: $(cat err.txt)"
@@ -94,6 +96,12 @@ for rate in 22050 9545; do
   "$convert" to-sound same$rate.wav same.snd --rate-code 132 2>/dev/null
   cmp -s odd.snd same.snd || fail "NaN and infinities at $rate Hz convert to other bytes than silence and full scale"
 done
+"$convert" to-sound huge.wav huge.snd --rate-code 132 2>/dev/null
+tail -c +17 huge.snd | od -An -v -tu1 -w1 | sort -n | uniq -c >huge.txt
+lows=$(awk '$2 == 0 {print $1}' huge.txt)
+highs=$(awk '$2 == 255 {print $1}' huge.txt)
+[ "${lows:-0}" -gt 350 ] && [ "${highs:-0}" -gt 350 ] ||
+  fail "a square wave of the largest floats: $lows bytes at 0 and $highs at 255 of 866, wanted about half each"
 
 # Standard input that is the file itself, already read part-way: the WAV starts where it stands.
 cat bytes.wav >after.bin
