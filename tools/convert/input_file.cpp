@@ -12,8 +12,9 @@
 
 Status open_input(const std::string& path, InputFile& input) {
   input.path = path;
-  if (path == "-" && standard_stream_was_closed(STDIN_FILENO))
+  if (path == "-" && standard_stream_was_closed(STDIN_FILENO)) {
     return failure("-: cannot read: standard input is closed");
+  }
   input.fd = path == "-" ? STDIN_FILENO : open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (input.fd < 0) return failure(path + ": cannot open: " + std::strerror(errno));
   struct stat file_status {};
