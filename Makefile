@@ -21,13 +21,15 @@ test-sanitized: deps
 	ctest --test-dir $(BUILD)-sanitized --output-on-failure --no-tests=error -j $(JOBS) -LE e2e
 
 # The load path under libFuzzer for a bounded time, then the converter's reading of a WAV's
-# first bytes (a small parser, covered in a fraction of the time), from a WAV that sox makes.
+# first bytes (a small parser, covered in a fraction of the time), from a WAV that sox makes,
+# then the converter's direct WAV reader against libsndfile's decoding of the same bytes.
 FUZZ_SECONDS ?= 30
 FUZZ_WAV_SECONDS ?= 15
+FUZZ_READERS_SECONDS ?= 30
 fuzz: deps
 	cmake -S . -B $(BUILD)-fuzz -DCMAKE_CXX_COMPILER=clang++ -DSAMPLER8_FUZZ=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo
-	cmake --build $(BUILD)-fuzz -j $(JOBS) --target fuzz_load fuzz_wav_layout
-	mkdir -p $(BUILD)-fuzz/corpus-load $(BUILD)-fuzz/corpus-wav
+	cmake --build $(BUILD)-fuzz -j $(JOBS) --target fuzz_load fuzz_wav_layout fuzz_wav_readers
+	mkdir -p $(BUILD)-fuzz/corpus-load $(BUILD)-fuzz/corpus-wav $(BUILD)-fuzz/corpus-readers
 	for n in 0 9 10 64016 256000 300000; do \
 	  head -c $$n /dev/urandom > $(BUILD)-fuzz/corpus-load/seed-$$n; done
 	$(BUILD)-fuzz/tests/fuzz/fuzz_load -max_total_time=$(FUZZ_SECONDS) -max_len=300000 -timeout=10 \
@@ -35,6 +37,10 @@ fuzz: deps
 	sox -D -n -r 8000 -c 2 -b 16 $(BUILD)-fuzz/corpus-wav/seed.wav synth 0.01 sine 440
 	$(BUILD)-fuzz/tests/fuzz/fuzz_wav_layout -max_total_time=$(FUZZ_WAV_SECONDS) -max_len=4096 -timeout=10 \
 	  -print_final_stats=1 $(BUILD)-fuzz/corpus-wav
+	sox -D -n -r 8000 -c 2 -b 16 $(BUILD)-fuzz/corpus-readers/stereo.wav synth 0.01 sine 440
+	sox -D -n -r 11025 -c 1 -b 8 -e unsigned-integer $(BUILD)-fuzz/corpus-readers/bytes.wav synth 0.01 sine 440
+	$(BUILD)-fuzz/tests/fuzz/fuzz_wav_readers -max_total_time=$(FUZZ_READERS_SECONDS) -max_len=4096 -timeout=10 \
+	  -dict=tests/fuzz/wav.dict -print_final_stats=1 $(BUILD)-fuzz/corpus-readers
 
 # Every C++ file in the one style of .clang-format.
 format-check: deps

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "platform/host/desktop/desktop_file_argument.h"
+#include "platform/shown_name.h"
 
 namespace {
 
@@ -52,73 +53,10 @@ void apply(OptionAction action, CommandLine& command_line) {
   }
 }
 
-// Bytes from `at` that make one UTF-8 character a terminal shows as it is: 0 for a byte that
-// begins none, and for C1 control characters (U+0080..U+009F).
-size_t printable_utf8_length(const unsigned char* at) {
-  struct Lead {
-    unsigned char first, last;  // the lead bytes of this row
-    size_t length;
-    unsigned char second_first, second_last;  // what may follow, which rules out overlong forms
-  };
-  static constexpr Lead leads[] = {
-      {0xC2, 0xC2, 2, 0xA0, 0xBF}, {0xC3, 0xDF, 2, 0x80, 0xBF}, {0xE0, 0xE0, 3, 0xA0, 0xBF},
-      {0xE1, 0xEC, 3, 0x80, 0xBF}, {0xED, 0xED, 3, 0x80, 0x9F}, {0xEE, 0xEF, 3, 0x80, 0xBF},
-      {0xF0, 0xF0, 4, 0x90, 0xBF}, {0xF1, 0xF3, 4, 0x80, 0xBF}, {0xF4, 0xF4, 4, 0x80, 0x8F},
-  };
-  if (at[0] >= 0x20 && at[0] < 0x7F) return 1;
-  for (const Lead& lead : leads) {
-    if (at[0] < lead.first || at[0] > lead.last) continue;
-    if (at[1] < lead.second_first || at[1] > lead.second_last) return 0;
-    for (size_t i = 2; i < lead.length; ++i) {
-      if (at[i] < 0x80 || at[i] > 0xBF) return 0;
-    }
-    return lead.length;
-  }
-  return 0;
-}
+// A name in quotes, with escapes where a byte would not show as itself, so an error stays one line.
+std::string quoted(const char* name) { return "'" + shown_name(name) + "'"; }
 
-// A name as a shell would take it back, much as ls shows it: in single quotes, with control
-// characters and bytes that are no UTF-8 as $'\n' or $'\377', so that an error stays one line.
-// Each byte takes at most 7 characters (a switch from '...' to $'...' and its escape).
-std::string shell_quoted(const char* name) {
-  static constexpr char named_escapes[] = "abtnvfr";  // $'\a' for 7 up to $'\r' for 13
-  enum class Quoting { none, plain, escaped } quoting = Quoting::none;
-  std::string quoted;
-  auto enter = [&](Quoting wanted) {
-    if (quoting == wanted) return;
-    if (quoting != Quoting::none) quoted += '\'';
-    quoted += wanted == Quoting::plain ? "'" : "$'";
-    quoting = wanted;
-  };
-  const unsigned char* at = reinterpret_cast<const unsigned char*>(name);
-  while (*at) {
-    size_t length = printable_utf8_length(at);
-    if (length > 0) {
-      enter(Quoting::plain);
-      if (*at == '\'') {
-        quoted += "'\\''";
-      } else {
-        quoted.append(reinterpret_cast<const char*>(at), length);
-      }
-      at += length;
-      continue;
-    }
-    enter(Quoting::escaped);
-    char escape[5];
-    if (*at >= 7 && *at <= 13) {
-      std::snprintf(escape, sizeof escape, "\\%c", named_escapes[*at - 7]);
-    } else {
-      std::snprintf(escape, sizeof escape, "\\%03o", *at);
-    }
-    quoted += escape;
-    ++at;
-  }
-  if (quoting == Quoting::none) return "''";
-  quoted += '\'';
-  return quoted;
-}
-
-static_assert(sizeof CommandLine::error > 7 * file_argument_longest_bytes + 100, "a refused name is shown whole");
+static_assert(sizeof CommandLine::error > 4 * file_argument_longest_bytes + 100, "a refused name is shown whole");
 
 // A file is taken only as a name the load prompt holds exactly as typed: any other byte of it
 // would act as a key, and what followed it would be run as commands.
@@ -128,7 +66,7 @@ void check_file_argument(const char* name, CommandLine& command_line) {
       break;
     case FileArgumentFit::control_character:
       std::snprintf(command_line.error, sizeof command_line.error,
-                    "the load prompt cannot take %s: it holds a control character", shell_quoted(name).c_str());
+                    "the load prompt cannot take %s: it holds a control character", quoted(name).c_str());
       break;
     case FileArgumentFit::too_long:
       std::snprintf(command_line.error, sizeof command_line.error,
@@ -152,14 +90,13 @@ CommandLine parse_command_line(int argc, char** argv) {
     } else if (is_option) {
       const OptionEntry* option = find_option(argument);
       if (!option) {
-        std::snprintf(command_line.error, sizeof command_line.error, "unknown option %s",
-                      shell_quoted(argument).c_str());
+        std::snprintf(command_line.error, sizeof command_line.error, "unknown option %s", quoted(argument).c_str());
         return command_line;
       }
       apply(option->action, command_line);
     } else if (command_line.file) {
       std::snprintf(command_line.error, sizeof command_line.error, "one file at a time: %s and %s",
-                    shell_quoted(command_line.file).c_str(), shell_quoted(argument).c_str());
+                    quoted(command_line.file).c_str(), quoted(argument).c_str());
       return command_line;
     } else {
       command_line.file = argument;

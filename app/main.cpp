@@ -7,11 +7,13 @@
 #include "platform/host/desktop/desktop_host.h"
 #include "platform/host/host.h"
 #include "platform/platform_reset.h"
+#include "platform/standard_output.h"
 #include "viewer/command_loop.h"
 
 namespace {
+constexpr int status_not_written = 1;
 constexpr int status_bad_arguments = 2;
-}
+}  // namespace
 
 int main(int argc, char** argv) {
   CommandLine command_line = parse_command_line(argc, argv);
@@ -19,13 +21,13 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "sampler8: %s\nTry 'sampler8 --help'.\n", command_line.error);
     return status_bad_arguments;
   }
-  if (command_line.show_help) {
-    print_usage(stdout);
-    return 0;
-  }
-  if (command_line.show_version) {
-    std::printf("sampler8 %s\n", SAMPLER8_VERSION);
-    return 0;
+  if (command_line.show_help || command_line.show_version) {
+    if (command_line.show_help) {
+      print_usage(stdout);
+    } else {
+      std::printf("sampler8 %s\n", SAMPLER8_VERSION);
+    }
+    return close_standard_output("sampler8") ? 0 : status_not_written;
   }
   // The window system takes the title's file name in the user's character set.
   std::setlocale(LC_CTYPE, "");

@@ -24,6 +24,15 @@ for case in "${cases[@]}"; do
   grep -qF -- "$expected_text" "$work/out" || fail "$arguments: no \"$expected_text\" in: $(cat "$work/out")"
 done
 
+# Help or a version lost on a full device is a failure, told on standard error.
+for arguments in --help --version; do
+  status=0
+  env -u DISPLAY -u WAYLAND_DISPLAY "$sampler8" $arguments >/dev/full 2>"$work/err" </dev/null || status=$?
+  [ "$status" = 1 ] || fail "$arguments to /dev/full: exit status $status, expected 1"
+  grep -qF "sampler8: standard output: cannot write: No space left on device" "$work/err" ||
+    fail "$arguments to /dev/full: stderr '$(cat "$work/err")'"
+done
+
 title() { xdotool getwindowname "$window"; }
 expect_title() {
   for _ in $(seq 100); do
@@ -80,6 +89,15 @@ expect_exit 25
 cp "$work/demo.snd" "$work/tön.snd"  # a name beyond ASCII, shown in the user's character set
 launch LC_ALL=C.UTF-8 -- tön.snd
 expect_title "sampler8 - tön.snd"
+send key:Esc
+expect_exit 25
+# A name that is not UTF-8 is shown with escapes, as ls -b shows it, in the UTF-8 title that the
+# window manager reads (_NET_WM_NAME).
+cp "$work/demo.snd" "$work/"$'bad\xffname.snd'
+launch LC_ALL=C.UTF-8 -- $'bad\xffname.snd'
+expect_title 'sampler8 - bad\377name.snd'
+net_wm_name=$(xprop -id "$window" -notype _NET_WM_NAME)
+[ "$net_wm_name" = '_NET_WM_NAME = "sampler8 - bad\\377name.snd"' ] || fail "the window manager reads $net_wm_name"
 send key:Esc
 expect_exit 25
 

@@ -104,17 +104,16 @@ TEST(CommandLine, RefusesANameTheLoadPromptWouldNotHoldAsTyped) {
     const char* error;  // "": taken
   } cases[] = {
       {"x\r=victim.snd\r255\r\r",
-       "the load prompt cannot take 'x'$'\\r''=victim.snd'$'\\r''255'$'\\r\\r': it holds a control character"},
-      {"nosuch\r\x1b", "the load prompt cannot take 'nosuch'$'\\r\\033': it holds a control character"},
-      {"new\nline.snd", "the load prompt cannot take 'new'$'\\n''line.snd': it holds a control character"},
-      {"de\tmo.snd", "the load prompt cannot take 'de'$'\\t''mo.snd': it holds a control character"},
-      {"demoX\b.snd", "the load prompt cannot take 'demoX'$'\\b''.snd': it holds a control character"},
+       "the load prompt cannot take 'x\\r=victim.snd\\r255\\r\\r': it holds a control character"},
+      {"nosuch\r\x1b", "the load prompt cannot take 'nosuch\\r\\033': it holds a control character"},
+      {"new\nline.snd", "the load prompt cannot take 'new\\nline.snd': it holds a control character"},
+      {"de\tmo.snd", "the load prompt cannot take 'de\\tmo.snd': it holds a control character"},
+      {"demoX\b.snd", "the load prompt cannot take 'demoX\\010.snd': it holds a control character"},
       {"\x01"
        "a\x7f",
-       "the load prompt cannot take $'\\001''a'$'\\177': it holds a control character"},
-      // Quotes and bytes that are no UTF-8 (or a C1 control) are shown as a shell takes them back.
-      {"it's\xff\xc2\x85\x1b",
-       "the load prompt cannot take 'it'\\''s'$'\\377\\302\\205\\033': it holds a control character"},
+       "the load prompt cannot take '\\001a\\177': it holds a control character"},
+      // Bytes that are no UTF-8 (or a C1 control) are shown as escapes, as ls -b shows them.
+      {"it's\xff\xc2\x85\x1b", "the load prompt cannot take 'it's\\377\\302\\205\\033': it holds a control character"},
       {over_the_limit, "the load prompt cannot take a file name longer than 259 bytes (this one has 260)"},
       {largest_argument, "the load prompt cannot take a file name longer than 259 bytes (this one has 131071)"},
       {longest, ""},
@@ -132,9 +131,9 @@ TEST(CommandLine, RefusesANameTheLoadPromptWouldNotHoldAsTyped) {
   }
   // After "--" a name that looks like an option is checked like any other.
   EXPECT_STREQ(parse({"--", "-x"}).file, "-x");
-  EXPECT_STREQ(parse({"--", "-\n"}).error, "the load prompt cannot take '-'$'\\n': it holds a control character");
-  EXPECT_STREQ(parse({"a.snd", "b\n"}).error, "one file at a time: 'a.snd' and 'b'$'\\n'");
-  EXPECT_STREQ(parse({"--x\ry"}).error, "unknown option '--x'$'\\r''y'");
+  EXPECT_STREQ(parse({"--", "-\n"}).error, "the load prompt cannot take '-\\n': it holds a control character");
+  EXPECT_STREQ(parse({"a.snd", "b\n"}).error, "one file at a time: 'a.snd' and 'b\\n'");
+  EXPECT_STREQ(parse({"--x\ry"}).error, "unknown option '--x\\ry'");
 }
 
 // The check and the line input agree: a name is taken exactly when typing it key by key leaves

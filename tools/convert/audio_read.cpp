@@ -3,8 +3,11 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <bit>
 #include <cerrno>
+#include <cmath>
 #include <cstring>
+#include <span>
 
 #include "sound/sound_header.h"
 
@@ -37,6 +40,31 @@ void mix_to_mono(const Sample* values, size_t channels, size_t frames, float uni
       float sum = float(values[0]);
       for (size_t channel = 1; channel < channels; ++channel) sum += float(values[channel]);
       mono[frame] = sum * scale;
+    }
+  }
+}
+
+// NaN becomes silence and an infinity full scale, before the mix and the resampler would spread
+// either over their neighbours, and before a cast to a byte, which NaN has no value for. A value
+// beyond 2^16 (96 dB over full scale) is held there, where no sum in the mix or the resampler
+// can overflow to an infinity. Told from the bits, which no assumption of finite math takes away.
+void make_finite(AudioInput& audio, size_t count) {
+  constexpr uint32_t exponent_bits = 0x7F800000u;
+  constexpr uint32_t fraction_bits = 0x007FFFFFu;
+  constexpr uint32_t huge_exponent = uint32_t(127 + 16) << 23;
+  constexpr float huge = 65536.0f;
+  for (float& value : std::span(audio.floats.data(), count)) {
+    const uint32_t bits = std::bit_cast<uint32_t>(value);
+    const bool negative = (bits >> 31) != 0;
+    if ((bits & exponent_bits) < huge_exponent) continue;
+    if ((bits & exponent_bits) != exponent_bits) {
+      value = negative ? -huge : huge;
+    } else if ((bits & fraction_bits) != 0) {
+      value = 0.0f;
+      ++audio.nan_values;
+    } else {
+      value = negative ? -1.0f : 1.0f;
+      ++audio.infinite_values;
     }
   }
 }
@@ -130,6 +158,7 @@ Status read_mono(AudioInput& audio, float* mono, size_t count, size_t& got) {
     if (shorts) {
       mix_to_mono(audio.shorts.data(), channels, frames, 1.0f / 32768.0f, mono + got);
     } else {
+      make_finite(audio, frames * channels);
       mix_to_mono(audio.floats.data(), channels, frames, 1.0f, mono + got);
     }
     got += frames;

@@ -3,6 +3,7 @@
 // libsndfile (WAV, FLAC, Ogg, AIFF, ...).
 #pragma once
 #include <cstddef>
+#include <cstdint>
 #include <vector>
 
 #include "tools/convert/input_file.h"
@@ -21,6 +22,9 @@ struct AudioInput {
   // One block of frames as decoded, all channels: in one of these, the other stays empty.
   std::vector<short> shorts;
   std::vector<float> floats;
+  // Float values read so far that were NaN, taken as silence, or infinite, taken as full scale.
+  int64_t nan_values = 0;
+  int64_t infinite_values = 0;
 };
 
 // Refuses a sound file with its own message where it can look ahead (not on a pipe): it needs

@@ -16,8 +16,10 @@ bool on_8bit_grid(const float* signal, size_t count) {
 }
 
 // Rounds half up by truncating a value made positive, which the compiler does in registers; a
-// library rounding call per sample cost more than the dither itself.
-uint8_t to_byte(float steps) { return uint8_t(std::min(std::max(steps + 128.5f, 0.0f), 255.0f)); }
+// library rounding call per sample cost more than the dither itself. The bound comes first in
+// std::max so that a NaN (a sum of huge values that overflowed in the mix or the resampler) gives
+// 0, not a cast of NaN, which has no value.
+uint8_t to_byte(float steps) { return uint8_t(std::min(255.0f, std::max(0.0f, steps + 128.5f))); }
 
 // Triangular noise of +-1 step for sample `index`: the difference of two uniform values, the
 // halves of a 32-bit hash of the index (lowbias32, a bijection that mixes every bit into every

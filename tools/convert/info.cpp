@@ -1,6 +1,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "platform/shown_name.h"
 #include "sound/sound_header.h"
 #include "tools/convert/commands.h"
 #include "tools/convert/rate_code.h"
@@ -37,7 +38,7 @@ Status info_command(const std::string& path, int rate_code) {
   if (status.ok && samples < 0) status = count_stream_samples(sound, load_limit, samples);
   close_input(input);
   if (!status.ok) return status;
-  std::printf("file:      %s\n", path.c_str());
+  std::printf("file:      %s\n", shown_name(path).c_str());
   if (sound.has_header) {
     std::printf("header:    yes, format %u%s\n", sound.format,
                 sound.format == sound_format_8bit ? "" : " (the program plays only format 8)");

@@ -8,8 +8,13 @@
 #include <cerrno>
 #include <cstring>
 
+#include "tools/convert/standard_streams.h"
+
 Status open_input(const std::string& path, InputFile& input) {
   input.path = path;
+  if (path == "-" && standard_stream_was_closed(STDIN_FILENO)) {
+    return failure("-: cannot read: standard input is closed");
+  }
   input.fd = path == "-" ? STDIN_FILENO : open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (input.fd < 0) return failure(path + ": cannot open: " + std::strerror(errno));
   struct stat file_status {};

@@ -1,6 +1,7 @@
 // sampler8-convert: between sampler8's sound files and WAV, FLAC, Ogg and the other formats
 // audio editors use.
 #include <soxr.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstring>
@@ -8,9 +9,12 @@
 #include <vector>
 
 #include "platform/file_replace.h"
+#include "platform/shown_name.h"
+#include "platform/standard_output.h"
 #include "tools/convert/commands.h"
 #include "tools/convert/rate_code.h"
 #include "tools/convert/sndfile_library.h"
+#include "tools/convert/standard_streams.h"
 
 namespace {
 
@@ -39,7 +43,7 @@ const char usage_text[] =
     "Exit status: 0 done, 1 the conversion failed, 2 the command line is wrong.\n";
 
 int usage_error(const std::string& message) {
-  std::fprintf(stderr, "sampler8-convert: %s\nTry 'sampler8-convert --help'.\n", message.c_str());
+  std::fprintf(stderr, "sampler8-convert: %s\nTry 'sampler8-convert --help'.\n", shown_name(message).c_str());
   return exit_usage;
 }
 
@@ -93,7 +97,7 @@ std::string parse_command_line(int argc, char** argv, CommandLine& line) {
 }
 
 int failed(const Status& status) {
-  std::fprintf(stderr, "sampler8-convert: %s\n", status.message.c_str());
+  std::fprintf(stderr, "sampler8-convert: %s\n", shown_name(status.message).c_str());
   return exit_failed;
 }
 
@@ -103,7 +107,7 @@ int info_of_each(const std::vector<std::string>& paths, int rate_code) {
   int exit_status = 0;
   for (size_t i = 0; i < paths.size(); ++i) {
     if (i > 0) std::fputs("\n", stdout);
-    std::fflush(stdout);
+    flush_standard_output();
     Status status = info_command(paths[i], rate_code);
     if (!status.ok) exit_status = failed(status);
   }
@@ -120,15 +124,16 @@ void print_version() {
 }  // namespace
 
 int main(int argc, char** argv) {
+  hold_closed_standard_streams();
   CommandLine line;
   std::string problem = parse_command_line(argc, argv, line);
-  if (line.help) {
-    std::fputs(usage_text, stdout);
-    return 0;
-  }
-  if (line.version) {
-    print_version();
-    return 0;
+  if (line.help || line.version) {
+    if (line.help) {
+      std::fputs(usage_text, stdout);
+    } else {
+      print_version();
+    }
+    return close_standard_output("sampler8-convert") ? 0 : exit_failed;
   }
   if (!problem.empty()) return usage_error(problem);
   if (line.command.empty()) return usage_error("no command given");
@@ -139,7 +144,14 @@ int main(int argc, char** argv) {
   if (info ? line.operands.empty() : line.operands.size() != 2) {
     return usage_error(line.command + " takes " + (info ? "one file or more" : "an input and an output file"));
   }
-  if (info) return info_of_each(line.operands, line.rate_code);
+  if (info) {
+    const int exit_status = info_of_each(line.operands, line.rate_code);
+    return close_standard_output("sampler8-convert") ? exit_status : exit_failed;
+  }
+  // Checked before anything is read: a conversion would otherwise end with nowhere to go.
+  if (line.operands[1] == "-" && standard_stream_was_closed(STDOUT_FILENO)) {
+    return failed(failure("-: cannot write: standard output is closed"));
+  }
   replacement_sweep_leftovers();
   Status status = line.command == "to-sound" ? to_sound_command(line.operands[0], line.operands[1], line.rate_code)
                                              : to_audio_command(line.operands[0], line.operands[1], line.rate_code);

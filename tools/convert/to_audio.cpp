@@ -1,6 +1,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "platform/shown_name.h"
 #include "sound/sound_header.h"
 #include "tools/convert/audio_write.h"
 #include "tools/convert/commands.h"
@@ -75,7 +76,8 @@ Status to_audio_command(const std::string& in_path, const std::string& out_path,
   if (status.ok) status = export_sound(sound, out_path, kind, rate_hz);
   close_input(input);
   if (!status.ok) return status;
-  std::fprintf(stderr, "%s: %d Hz (rate code %d), %lld samples, %.3f s\n", out_path.c_str(), rate_hz, rate_code,
-               static_cast<long long>(sound.sample_count), double(sound.sample_count) / nominal_rate_hz(rate_code));
+  std::fprintf(stderr, "%s: %d Hz (rate code %d), %lld samples, %.3f s\n", shown_name(out_path).c_str(), rate_hz,
+               rate_code, static_cast<long long>(sound.sample_count),
+               double(sound.sample_count) / nominal_rate_hz(rate_code));
   return success();
 }

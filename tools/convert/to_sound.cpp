@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "platform/shown_name.h"
 #include "tools/convert/audio_read.h"
 #include "tools/convert/commands.h"
 #include "tools/convert/dither.h"
@@ -87,15 +88,22 @@ Status to_sound_command(const std::string& in_path, const std::string& out_path,
   }
   close_audio_input(audio);
   if (status.ok && cut) {
+    std::fprintf(
+        stderr, "sampler8-convert: warning: %s is longer than a sound file holds: cut to %u samples (%.3f s)\n",
+        shown_name(in_path).c_str(), recording_max_samples, recording_max_samples / nominal_rate_hz(rate_code));
+  }
+  if (status.ok && audio.nan_values + audio.infinite_values > 0) {
     std::fprintf(stderr,
-                 "sampler8-convert: warning: %s is longer than a sound file holds: cut to %u samples (%.3f s)\n",
-                 in_path.c_str(), recording_max_samples, recording_max_samples / nominal_rate_hz(rate_code));
+                 "sampler8-convert: warning: %s: %lld samples not a number, taken as silence, and %lld infinite, "
+                 "clipped\n",
+                 shown_name(in_path).c_str(), static_cast<long long>(audio.nan_values),
+                 static_cast<long long>(audio.infinite_values));
   }
   const std::vector<uint8_t>& samples = quantizer.samples;
   if (status.ok) status = write_sound_file(out_path, input, rate_code, samples);
   close_input(input);
   if (!status.ok) return status;
-  std::fprintf(stderr, "%s: rate code %d (%.2f Hz), %zu samples, %.3f s\n", out_path.c_str(), rate_code,
+  std::fprintf(stderr, "%s: rate code %d (%.2f Hz), %zu samples, %.3f s\n", shown_name(out_path).c_str(), rate_code,
                nominal_rate_hz(rate_code), samples.size(), double(samples.size()) / nominal_rate_hz(rate_code));
   return success();
 }

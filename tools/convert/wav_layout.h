@@ -16,6 +16,7 @@ struct WavLayout {
 };
 
 // `start` holds the first `length` bytes of a file of `file_size` bytes. False unless the file
-// is RIFF/WAVE with a PCM format chunk of 8 or 16 bits, then its data chunk, and every chunk
-// before them of even size.
+// is RIFF/WAVE with a PCM format chunk of 8 or 16 bits, then its data chunk, and before the data
+// only chunks that libsndfile passes over by their even sizes ("fact", an INFO "LIST", "JUNK"):
+// what this reader takes, libsndfile reads alike from a pipe.
 bool read_wav_layout(const uint8_t* start, size_t length, int64_t file_size, WavLayout& layout);

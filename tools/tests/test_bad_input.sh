@@ -56,6 +56,43 @@ done <<'CASES'
 2|no command given|
 CASES
 
+# Standard output that is full or closed, or standard input that is closed: every command fails
+# and says so.
+# status | what stderr must contain | arguments and redirections
+while IFS='|' read -r status message command; do
+  set +e
+  eval "\"\$convert\" $command 2>err.txt"
+  got=$?
+  set -e
+  [ "$got" = "$status" ] || fail "$command: exit $got, wanted $status"
+  grep -qF -- "$message" err.txt || fail "$command: stderr '$(cat err.txt)' lacks '$message'"
+done <<'CASES'
+1|sampler8-convert: standard output: cannot write: No space left on device|info good.snd >/dev/full
+1|sampler8-convert: standard output: cannot write: No space left on device|info good.snd missing.snd >/dev/full
+1|sampler8-convert: standard output: cannot write: No space left on device|--help >/dev/full
+1|sampler8-convert: standard output: cannot write: No space left on device|--version >/dev/full
+1|sampler8-convert: standard output: cannot write: Bad file descriptor|info good.snd >&-
+1|sampler8-convert: -: cannot write: standard output is closed|to-audio good.snd - >&-
+1|sampler8-convert: -: cannot write: standard output is closed|to-sound good.wav - >&-
+1|sampler8-convert: -: cannot read: standard input is closed|to-sound - out.snd <&-
+1|sampler8-convert: -: cannot read: standard input is closed|info - <&-
+CASES
+
+# A name with a newline, control bytes or bytes that are not UTF-8 is shown with escapes, as
+# ls -b shows it, in messages, summaries and info alike.
+name=$'new\nline\033[2J\xff'
+shown='new\nline\033[2J\377'
+set +e
+"$convert" to-sound "$name.wav" out.snd 2>err.txt
+"$convert" to-sound good.wav "$name.snd" 2>>err.txt
+"$convert" info "$name.snd" >info.txt
+set -e
+expected="sampler8-convert: $shown.wav: cannot open: No such file or directory
+$shown.snd: rate code 132 (9545.46 Hz), 4773 samples, 0.500 s"
+[ "$(cat err.txt)" = "$expected" ] || fail "a name with odd bytes: stderr '$(cat err.txt)'"
+grep -qxF "file:      $shown.snd" info.txt || fail "a name with odd bytes: info '$(cat info.txt)'"
+rm -f "$name.snd"
+
 # A write that fails half-way (here: the file-size limit) leaves the old target as it was.
 set +e
 (

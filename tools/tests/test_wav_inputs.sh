@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # A plain PCM WAV in a file is read without libsndfile: whatever its chunks, it must convert to
 # the very bytes that libsndfile's decoding gives, here of the same file piped in. The odd,
-# extensible and 24-bit cases are libsndfile's on both paths, and must still agree.
+# extensible and 24-bit cases are libsndfile's on both paths, and must still agree; so must the
+# chunks libsndfile reads in its own way, right or wrong: from the file and from a pipe, the
+# same samples or the same failure.
 # Usage: test_wav_inputs.sh PATH_TO_SAMPLER8_CONVERT
 set -uo pipefail
 source "$(dirname "$0")/lib.sh"
@@ -21,6 +23,8 @@ def chunk(name, body):
 def wav(*chunks, riff_size=None):
     body = b"WAVE" + b"".join(chunks)
     return b"RIFF" + struct.pack("<I", len(body) if riff_size is None else riff_size) + body
+def sized(name, size, body):
+    return name + struct.pack("<I", size) + body
 data_chunk = chunk(b"data", samples)
 variants = {
     # Metadata before the samples and after them: the tail must not be read as samples.
@@ -34,6 +38,14 @@ variants = {
     "odd.wav": wav(fmt, chunk(b"junk", b"abc"), data_chunk),
     # A format chunk with the extension size field of 0.
     "long_fmt.wav": wav(b"fmt " + struct.pack("<I", 18) + fmt[8:] + b"\0\0", data_chunk),
+    # Chunks that libsndfile reads field by field, with sizes that do not fit their fields.
+    "bad_acid.wav": wav(fmt, sized(b"acid", 4, b"\0" * 4), data_chunk),
+    "bad_cue.wav": wav(fmt, sized(b"cue ", 4, struct.pack("<I", 1)), data_chunk),
+    "bad_list.wav": wav(fmt, sized(b"LIST", 16, b"INFOdata" + struct.pack("<I", 0xFFFFFFFF) + b"abcd"), data_chunk),
+    "bad_peak_size.wav": wav(fmt, sized(b"PEAK", 8, b"\1\0\0\0\0\0\0\0"), data_chunk),
+    "peak_first.wav": wav(chunk(b"PEAK", struct.pack("<II", 1, 0) + b"\0" * 16), fmt, data_chunk),
+    "bad_smpl.wav": wav(fmt, sized(b"smpl", 8, b"\0" * 8), data_chunk),
+    "zero_id.wav": wav(fmt, sized(b"\0\0\0\0", 4, b"\0" * 4), data_chunk),
 }
 for name, contents in variants.items():
     open(name, "wb").write(contents)
@@ -47,6 +59,50 @@ for wav in stereo.wav bytes.wav three.wav deep.wav around.wav unknown.wav cut.wa
     cmp -s file.snd piped.snd || fail "$wav at $code: the file converts to other bytes than the pipe"
   done
 done
+for wav in bad_acid.wav bad_cue.wav bad_list.wav bad_peak_size.wav peak_first.wav bad_smpl.wav zero_id.wav; do
+  rm -f file.snd piped.snd
+  "$convert" to-sound "$wav" file.snd --rate-code 132 2>/dev/null
+  from_file=$?
+  cat "$wav" | "$convert" to-sound - piped.snd --rate-code 132 2>/dev/null
+  from_pipe=${PIPESTATUS[1]}
+  if [ "$from_file" != "$from_pipe" ]; then
+    fail "$wav: exit $from_file from the file, $from_pipe from a pipe"
+  elif [ "$from_file" = 0 ] && ! cmp -s file.snd piped.snd; then
+    fail "$wav: the file converts to other bytes than the pipe"
+  fi
+done
+# Float samples that are NaN convert as silence would and infinite ones as full scale, through the
+# resampler (22050 Hz) and without it (9545 Hz), each counted in a warning.
+python3 - <<'PY'
+import math, struct
+def float_wav(name, rate, values):
+    fmt = struct.pack("<HHIIHH", 3, 2, rate, rate * 8, 8, 32)
+    samples = struct.pack("<%df" % len(values), *values)
+    body = b"WAVEfmt " + struct.pack("<I", len(fmt)) + fmt + b"data" + struct.pack("<I", len(samples)) + samples
+    open(name, "wb").write(b"RIFF" + struct.pack("<I", len(body)) + body)
+odd = {500: math.nan, 501: -math.nan, 900: math.inf, 1201: -math.inf, 1500: math.nan}
+same = {500: 0.0, 501: 0.0, 900: 1.0, 1201: -1.0, 1500: 0.0}
+for rate in (22050, 9545):
+    tone = [0.5 * math.sin(i * 0.05) for i in range(4000)]
+    float_wav("odd%d.wav" % rate, rate, [odd.get(i, v) for i, v in enumerate(tone)])
+    float_wav("same%d.wav" % rate, rate, [same.get(i, v) for i, v in enumerate(tone)])
+# A square wave of the largest floats in both channels, whose sum would overflow to an infinity.
+float_wav("huge.wav", 22050, [3e38 if i // 50 % 2 else -3e38 for i in range(4000)])
+PY
+for rate in 22050 9545; do
+  "$convert" to-sound odd$rate.wav odd.snd --rate-code 132 2>err.txt || fail "NaN at $rate Hz: $(cat err.txt)"
+  grep -qF "odd$rate.wav: 3 samples not a number, taken as silence, and 2 infinite, clipped" err.txt ||
+    fail "NaN at $rate Hz: stderr '$(cat err.txt)' does not count them"
+  "$convert" to-sound same$rate.wav same.snd --rate-code 132 2>/dev/null
+  cmp -s odd.snd same.snd || fail "NaN and infinities at $rate Hz convert to other bytes than silence and full scale"
+done
+"$convert" to-sound huge.wav huge.snd --rate-code 132 2>/dev/null
+tail -c +17 huge.snd | od -An -v -tu1 -w1 | sort -n | uniq -c >huge.txt
+lows=$(awk '$2 == 0 {print $1}' huge.txt)
+highs=$(awk '$2 == 255 {print $1}' huge.txt)
+[ "${lows:-0}" -gt 350 ] && [ "${highs:-0}" -gt 350 ] ||
+  fail "a square wave of the largest floats: $lows bytes at 0 and $highs at 255 of 866, wanted about half each"
+
 # Standard input that is the file itself, already read part-way: the WAV starts where it stands.
 cat bytes.wav >after.bin
 cat stereo.wav >>after.bin

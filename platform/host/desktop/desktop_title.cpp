@@ -2,11 +2,13 @@
 
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "platform/dos_files.h"
 #include "platform/host/desktop/desktop_audio_in.h"
 #include "platform/host/desktop/desktop_video.h"
 #include "platform/pc/printer_dac.h"
+#include "platform/shown_name.h"
 
 namespace {
 
@@ -20,8 +22,8 @@ enum class Activity { idle, starting, playing, recording, recording_silence };
 // window opened since takes it all the same.
 struct DesktopTitle {
   Activity activity;
-  char name[260];  // the file the text names
-  char text[320];  // empty until first made
+  char name[260];    // the file the text names
+  std::string text;  // empty until first made; UTF-8, as the window system takes a title
 } title;
 
 Activity next_activity(Activity activity, bool sound_driver_running, bool converter_written) {
@@ -42,18 +44,15 @@ const char* base_name(const char* path) {
 void desktop_title_slice(bool sound_driver_running) {
   Activity activity = next_activity(title.activity, sound_driver_running, !dac_writes().empty());
   const char* name = dos_files_last_name();
-  if (!title.text[0] || activity != title.activity || std::strcmp(name, title.name) != 0) {
+  if (title.text.empty() || activity != title.activity || std::strcmp(name, title.name) != 0) {
     title.activity = activity;
     std::snprintf(title.name, sizeof title.name, "%s", name);
     const char* doing = activity == Activity::playing             ? " - playing"
                         : activity == Activity::recording         ? " - recording"
                         : activity == Activity::recording_silence ? " - recording - no microphone"
                                                                   : "";
-    if (name[0]) {
-      std::snprintf(title.text, sizeof title.text, "sampler8 - %s%s", base_name(name), doing);
-    } else {
-      std::snprintf(title.text, sizeof title.text, "sampler8%s", doing);
-    }
+    // A name is bytes, in any encoding or none: it is shown with escapes where it is not UTF-8.
+    title.text = name[0] ? "sampler8 - " + shown_name(base_name(name)) + doing : std::string("sampler8") + doing;
   }
-  desktop_video_set_title(title.text);
+  desktop_video_set_title(title.text.c_str());
 }
