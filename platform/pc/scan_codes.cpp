@@ -1,57 +1,138 @@
 #include "platform/pc/scan_codes.h"
 
-#include <cstring>
+#include <initializer_list>
 
-uint8_t scan_code_of_character(uint8_t character) {
-  // Each row lists the unshifted and shifted characters of one key, then its scan code.
-  struct KeyRow {
-    const char* characters;
-    uint8_t first_scan_code;
-  };
-  static const KeyRow rows[] = {
-      {"1234567890-=", 0x02}, {"!@#$%^&*()_+", 0x02},  {"qwertyuiop[]", 0x10}, {"QWERTYUIOP{}", 0x10},
-      {"asdfghjkl;'`", 0x1E}, {"ASDFGHJKL:\"~", 0x1E}, {"\\zxcvbnm,./", 0x2B}, {"|ZXCVBNM<>?", 0x2B},
-  };
-  if (character == ' ') return 0x39;
-  if (character == '\r') return scan_enter;
-  if (character == '\t') return scan_tab;
-  if (character == 8) return scan_backspace;
-  if (character == 27) return scan_esc;
-  if (character >= 1 && character <= 26) {  // Ctrl-A..Ctrl-Z share the letter's key
-    return scan_code_of_character(uint8_t('a' + character - 1));
+namespace {
+
+// What the BIOS of an enhanced (101-key) keyboard stores for each key, read the way the program
+// reads it: the grey keys come as their keypad twins with character 0, and a word that only the
+// extended read returns is none here (Alt with punctuation, Esc, Backspace or Enter; Ctrl with
+// Tab, Up, Down, Ins, Del or the keypad's operators; keypad 5 without Num Lock). Keys that are
+// absent store nothing: the shift and lock keys, F11, F12, Pause, the Windows keys.
+struct KeyWords {
+  uint16_t key;
+  uint16_t by_shift[4];  // by KeyShift
+};
+constexpr KeyWords key_words[] = {
+    {0x01, {0x011B, 0x011B, 0x011B, 0}},       // Esc
+    {0x02, {0x0231, 0x0221, 0, 0x7800}},       // 1 !
+    {0x03, {0x0332, 0x0340, 0x0300, 0x7900}},  // 2 @: Ctrl gives the character 0
+    {0x04, {0x0433, 0x0423, 0, 0x7A00}},
+    {0x05, {0x0534, 0x0524, 0, 0x7B00}},
+    {0x06, {0x0635, 0x0625, 0, 0x7C00}},
+    {0x07, {0x0736, 0x075E, 0x071E, 0x7D00}},  // 6 ^
+    {0x08, {0x0837, 0x0826, 0, 0x7E00}},
+    {0x09, {0x0938, 0x092A, 0, 0x7F00}},
+    {0x0A, {0x0A39, 0x0A28, 0, 0x8000}},
+    {0x0B, {0x0B30, 0x0B29, 0, 0x8100}},
+    {0x0C, {0x0C2D, 0x0C5F, 0x0C1F, 0x8200}},  // - _
+    {0x0D, {0x0D3D, 0x0D2B, 0, 0x8300}},       // = +
+    {0x0E, {0x0E08, 0x0E08, 0x0E7F, 0}},       // Backspace
+    {0x0F, {0x0F09, 0x0F00, 0, 0}},            // Tab
+    {0x10, {0x1071, 0x1051, 0x1011, 0x1000}},  // q
+    {0x11, {0x1177, 0x1157, 0x1117, 0x1100}},
+    {0x12, {0x1265, 0x1245, 0x1205, 0x1200}},
+    {0x13, {0x1372, 0x1352, 0x1312, 0x1300}},
+    {0x14, {0x1474, 0x1454, 0x1414, 0x1400}},
+    {0x15, {0x1579, 0x1559, 0x1519, 0x1500}},
+    {0x16, {0x1675, 0x1655, 0x1615, 0x1600}},
+    {0x17, {0x1769, 0x1749, 0x1709, 0x1700}},
+    {0x18, {0x186F, 0x184F, 0x180F, 0x1800}},
+    {0x19, {0x1970, 0x1950, 0x1910, 0x1900}},  // p
+    {0x1A, {0x1A5B, 0x1A7B, 0x1A1B, 0}},       // [ {
+    {0x1B, {0x1B5D, 0x1B7D, 0x1B1D, 0}},       // ] }
+    {0x1C, {0x1C0D, 0x1C0D, 0x1C0A, 0}},       // Enter
+    {0x1E, {0x1E61, 0x1E41, 0x1E01, 0x1E00}},  // a
+    {0x1F, {0x1F73, 0x1F53, 0x1F13, 0x1F00}},
+    {0x20, {0x2064, 0x2044, 0x2004, 0x2000}},
+    {0x21, {0x2166, 0x2146, 0x2106, 0x2100}},
+    {0x22, {0x2267, 0x2247, 0x2207, 0x2200}},
+    {0x23, {0x2368, 0x2348, 0x2308, 0x2300}},
+    {0x24, {0x246A, 0x244A, 0x240A, 0x2400}},
+    {0x25, {0x256B, 0x254B, 0x250B, 0x2500}},
+    {0x26, {0x266C, 0x264C, 0x260C, 0x2600}},  // l
+    {0x27, {0x273B, 0x273A, 0, 0}},            // ; :
+    {0x28, {0x2827, 0x2822, 0, 0}},            // ' "
+    {0x29, {0x2960, 0x297E, 0, 0}},            // ` ~
+    {0x2B, {0x2B5C, 0x2B7C, 0x2B1C, 0}},       // \ |
+    {0x2C, {0x2C7A, 0x2C5A, 0x2C1A, 0x2C00}},  // z
+    {0x2D, {0x2D78, 0x2D58, 0x2D18, 0x2D00}},
+    {0x2E, {0x2E63, 0x2E43, 0x2E03, 0x2E00}},
+    {0x2F, {0x2F76, 0x2F56, 0x2F16, 0x2F00}},
+    {0x30, {0x3062, 0x3042, 0x3002, 0x3000}},
+    {0x31, {0x316E, 0x314E, 0x310E, 0x3100}},
+    {0x32, {0x326D, 0x324D, 0x320D, 0x3200}},  // m
+    {0x33, {0x332C, 0x333C, 0, 0}},            // , <
+    {0x34, {0x342E, 0x343E, 0, 0}},            // . >
+    {0x35, {0x352F, 0x353F, 0, 0}},            // / ?
+    {0x37, {0x372A, 0x372A, 0, 0}},            // keypad *
+    {0x39, {0x3920, 0x3920, 0x3920, 0x3920}},  // space
+    {0x3B, {0x3B00, 0x5400, 0x5E00, 0x6800}},  // F1
+    {0x3C, {0x3C00, 0x5500, 0x5F00, 0x6900}},
+    {0x3D, {0x3D00, 0x5600, 0x6000, 0x6A00}},
+    {0x3E, {0x3E00, 0x5700, 0x6100, 0x6B00}},
+    {0x3F, {0x3F00, 0x5800, 0x6200, 0x6C00}},
+    {0x40, {0x4000, 0x5900, 0x6300, 0x6D00}},
+    {0x41, {0x4100, 0x5A00, 0x6400, 0x6E00}},
+    {0x42, {0x4200, 0x5B00, 0x6500, 0x6F00}},
+    {0x43, {0x4300, 0x5C00, 0x6600, 0x7000}},
+    {0x44, {0x4400, 0x5D00, 0x6700, 0x7100}},  // F10
+    // The keypad, without Num Lock. Alt with a digit starts a character typed by its code,
+    // which stores nothing at the press.
+    {0x47, {0x4700, 0x4737, 0x7700, 0}},  // 7 Home
+    {0x48, {0x4800, 0x4838, 0, 0}},
+    {0x49, {0x4900, 0x4939, 0x8400, 0}},  // 9 PgUp
+    {0x4A, {0x4A2D, 0x4A2D, 0, 0}},       // -
+    {0x4B, {0x4B00, 0x4B34, 0x7300, 0}},
+    {0x4C, {0, 0x4C35, 0, 0}},
+    {0x4D, {0x4D00, 0x4D36, 0x7400, 0}},
+    {0x4E, {0x4E2B, 0x4E2B, 0, 0}},       // +
+    {0x4F, {0x4F00, 0x4F31, 0x7500, 0}},  // 1 End
+    {0x50, {0x5000, 0x5032, 0, 0}},
+    {0x51, {0x5100, 0x5133, 0x7600, 0}},  // 3 PgDn
+    {0x52, {0x5200, 0x5230, 0, 0}},
+    {0x53, {0x5300, 0x532E, 0, 0}},  // . Del
+    // The grey keys: Shift leaves them as they are.
+    {grey_key | 0x1C, {0x1C0D, 0x1C0D, 0x1C0A, 0}},  // keypad Enter
+    {grey_key | 0x35, {0x352F, 0x352F, 0, 0}},       // keypad /
+    {grey_key | 0x37, {0, 0, 0x7200, 0}},            // Print Screen, which prints without Ctrl
+    {grey_key | 0x47, {0x4700, 0x4700, 0x7700, 0}},  // Home
+    {grey_key | 0x48, {0x4800, 0x4800, 0, 0}},
+    {grey_key | 0x49, {0x4900, 0x4900, 0x8400, 0}},
+    {grey_key | 0x4B, {0x4B00, 0x4B00, 0x7300, 0}},
+    {grey_key | 0x4D, {0x4D00, 0x4D00, 0x7400, 0}},
+    {grey_key | 0x4F, {0x4F00, 0x4F00, 0x7500, 0}},
+    {grey_key | 0x50, {0x5000, 0x5000, 0, 0}},
+    {grey_key | 0x51, {0x5100, 0x5100, 0x7600, 0}},
+    {grey_key | 0x52, {0x5200, 0x5200, 0, 0}},
+    {grey_key | 0x53, {0x5300, 0x5300, 0, 0}},  // Del
+};
+
+bool on_keypad(uint16_t key) { return key >= 0x47 && key <= 0x53; }
+
+}  // namespace
+
+uint16_t bios_key_word(uint16_t key, KeyShift shift, bool num_lock) {
+  if (num_lock && on_keypad(key) && (shift == KeyShift::none || shift == KeyShift::shift)) {
+    shift = shift == KeyShift::none ? KeyShift::shift : KeyShift::none;
   }
-  for (const KeyRow& row : rows) {
-    const char* at = character ? std::strchr(row.characters, character) : nullptr;
-    if (at) return uint8_t(row.first_scan_code + (at - row.characters));
+  for (const KeyWords& words : key_words) {
+    if (words.key == key) return words.by_shift[int(shift)];
   }
   return 0;
 }
 
-uint8_t scan_code_with_shift(uint8_t plain_scan_code, KeyShift shift) {
-  constexpr uint8_t function_keys = 10;
-  constexpr uint8_t first_function_code[] = {scan_f1, 0x54, 0x5E, 0x68};  // by KeyShift
-  if (plain_scan_code >= scan_f1 && plain_scan_code < scan_f1 + function_keys) {
-    return uint8_t(first_function_code[int(shift)] + plain_scan_code - scan_f1);
-  }
-  // The cursor block: its code with Ctrl; with Shift it is the plain key, with Alt nothing.
-  struct CursorKey {
-    uint8_t plain, with_ctrl;
-  };
-  static const CursorKey cursor_keys[] = {
-      {scan_home, 0x77}, {scan_up, 0},   {scan_page_up, 0x84},   {scan_left, 0x73}, {scan_right, 0x74},
-      {scan_end, 0x75},  {scan_down, 0}, {scan_page_down, 0x76}, {scan_insert, 0},  {scan_delete, 0},
-  };
-  for (const CursorKey& key : cursor_keys) {
-    if (key.plain != plain_scan_code) continue;
-    switch (shift) {
-      case KeyShift::none:
-      case KeyShift::shift:
-        return key.plain;
-      case KeyShift::ctrl:
-        return key.with_ctrl;
-      case KeyShift::alt:
-        return 0;
+uint8_t scan_code_of_character(uint8_t character) {
+  if (character == 0) return 0;
+  // The first key whose plain or shifted word has the character: the main keys come before the
+  // keypad's twins.
+  for (const KeyWords& words : key_words) {
+    for (uint16_t word : {words.by_shift[int(KeyShift::none)], words.by_shift[int(KeyShift::shift)]}) {
+      if (uint8_t(word) == character) return uint8_t(word >> 8);
     }
   }
-  return plain_scan_code;
+  if (character <= 26) {  // the other control characters share their letter's key
+    return scan_code_of_character(uint8_t('a' + character - 1));
+  }
+  return 0;
 }

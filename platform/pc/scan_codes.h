@@ -1,5 +1,5 @@
-// Scan codes of the PC keyboard (set 1, as the BIOS stores them) for the keys the hosts
-// produce, and the scan code that goes with each printable character on a US layout.
+// The PC keyboard as the BIOS codes it: the keys (by their scan codes, set 1), the word the
+// BIOS stores for each under Shift, Ctrl and Alt, and the key that types each US character.
 #pragma once
 #include <cstdint>
 
@@ -19,15 +19,19 @@ constexpr uint8_t scan_page_down = 0x51;
 constexpr uint8_t scan_insert = 0x52;
 constexpr uint8_t scan_delete = 0x53;
 
+// A key is its scan code; the enhanced keyboard's grey keys, which the keyboard sends after an
+// 0xE0, carry this mark: grey_key | scan_home is the grey Home, scan_home alone keypad 7.
+constexpr uint16_t grey_key = 0xE000;
+
 // Shift states in the BIOS's order of precedence: Alt over Ctrl over Shift.
 enum class KeyShift { none, shift, ctrl, alt };
 
-// What the BIOS stores for an extended key held with a shift key, given the key's plain scan code:
-// F1..F10 have codes of their own with Shift (0x54..0x5D), Ctrl (0x5E..0x67) and Alt
-// (0x68..0x71); Ctrl gives Home, PgUp, Left, Right, End and PgDn theirs (0x77, 0x84, 0x73, 0x74,
-// 0x75, 0x76); Shift leaves a cursor key as it is. 0 where the BIOS stores nothing (Alt with a
-// cursor key, Ctrl with Up, Down, Ins or Del).
-uint8_t scan_code_with_shift(uint8_t plain_scan_code, KeyShift shift);
+// The word (scan code high, character low) that the BIOS stores for `key` held with `shift`, as
+// the program reads it with the keyboard service's plain read: 0 where it stores none, or one that
+// only the enhanced keyboard's extended read returns (F11, F12, Alt-Esc, Ctrl-Up...). With Num
+// Lock on, Shift and no Shift change places on the keypad.
+uint16_t bios_key_word(uint16_t key, KeyShift shift, bool num_lock);
 
-// The scan code of the key that types `character`, or 0 when no US key does.
+// The scan code of the key that types `character` on a US keyboard (Ctrl-A..Ctrl-Z on their
+// letters), or 0 when none does.
 uint8_t scan_code_of_character(uint8_t character);

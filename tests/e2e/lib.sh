@@ -149,7 +149,10 @@ send() {
           PgUp) name=Prior ;; PgDn) name=Next ;; Ins) name=Insert ;; Del) name=Delete ;;
         esac
         keys "$name" ;;
-      ctrl:*) keys "ctrl+${input#ctrl:}" ;;
+      ctrl:*)
+        name=${input#ctrl:}
+        [ "$name" = "[" ] && name=bracketleft
+        keys "ctrl+$name" ;;
       text:*)
         # xdotool types a character beyond the keymap by binding a spare key for a moment; the
         # program reads the key at its next look at the window, so such text goes slowly.

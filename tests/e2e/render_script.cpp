@@ -1,7 +1,8 @@
 // Renders what the program shows after a list of inputs, on the scripted host, as a PNG: the
 // picture the desktop window must show for the same inputs. Inputs fire 100 ms apart:
 //   key:NAME      Esc Enter Backspace Tab F1..F10 PgUp PgDn Home End Up Down Left Right Ins Del
-//   ctrl:LETTER   the control character of a letter (Ctrl-B is 2)
+//   ctrl:KEY      a US key held with Ctrl, by its character, as the BIOS codes it (Ctrl-B is 2,
+//                 Ctrl-2 0 and then 3, Ctrl-1 nothing)
 //   text:TEXT     one key per byte, bytes beyond ASCII with scan code 0
 //   click:X,Y,B   buttons word B pressed at screen pixel (X, Y), released 20 ms later
 // After the last input the console's break ends the run and the screen is written.
@@ -46,9 +47,10 @@ void schedule(uint64_t at, const char* input) {
     for (const NamedKey& key : named_keys) {
       if (std::strcmp(input + 4, key.name) == 0) return script_key(at, key.scan_code, key.character);
     }
-  } else if (std::strncmp(input, "ctrl:", 5) == 0 && input[5] >= 'a' && input[5] <= 'z' && !input[6]) {
-    uint8_t character = uint8_t(input[5] - 'a' + 1);
-    return script_key(at, scan_code_of_character(character), character);
+  } else if (std::strncmp(input, "ctrl:", 5) == 0 && input[5] && !input[6]) {
+    uint16_t word = bios_key_word(scan_code_of_character(uint8_t(input[5])), KeyShift::ctrl, false);
+    if (word != 0) script_key(at, uint8_t(word >> 8), uint8_t(word));
+    return;
   } else if (std::strncmp(input, "text:", 5) == 0) {
     for (const char* c = input + 5; *c; ++c, at += ms(1)) {
       uint8_t character = uint8_t(*c);

@@ -11,6 +11,8 @@ cp "$(dirname "$0")/../../samples/demo.snd" "$work/"        # a sound whose trac
 cases=(
   "paging|key:F2 key:PgDn key:PgDn key:PgUp key:Home key:Down key:F10|key:Esc|25"
   "control-letters|ctrl:b ctrl:f|ctrl:e|25"
+  "control-digit|ctrl:2 text:take|ctrl:c|130"
+  "control-bracket|key:F2|ctrl:[|25"
   "shifted-text|key:F4 text:A~b_C key:Backspace text:d key:Enter|key:Esc|25"
   "text-beyond-ascii|key:F4 text:tön.raw key:Enter|key:Esc|25"
   "loaded-sound|key:F4 text:demo.snd key:Enter|key:Esc|25"

@@ -2,8 +2,6 @@
 
 #include <SDL.h>
 
-#include <iterator>
-
 #include "platform/dos_console.h"
 #include "platform/host/desktop/desktop_video.h"
 #include "platform/host/desktop/desktop_x11_events.h"
@@ -13,35 +11,73 @@
 
 namespace {
 
-constexpr uint8_t character_backspace = 8;
-constexpr uint8_t character_tab = 9;
-constexpr uint8_t character_enter = 13;
-constexpr uint8_t character_escape = 27;
+constexpr uint8_t character_break = 3;  // Ctrl-C, which the console takes as its break
 
-// Keys the BIOS stores as character 0 and a scan code.
-struct ExtendedKey {
-  SDL_Keycode key;
-  uint8_t scan_code;
+// The PC keyboard's key for each of SDL's keys that type no text. Those that do are found by
+// their unshifted character, on the key that types it on a US keyboard.
+struct PcKey {
+  SDL_Keycode sdl_key;
+  uint16_t key;
 };
-constexpr ExtendedKey extended_keys[] = {
-    {SDLK_F1, scan_f1},          {SDLK_F2, scan_f1 + 1},     {SDLK_F3, scan_f1 + 2},
-    {SDLK_F4, scan_f1 + 3},      {SDLK_F5, scan_f1 + 4},     {SDLK_F6, scan_f1 + 5},
-    {SDLK_F7, scan_f1 + 6},      {SDLK_F8, scan_f1 + 7},     {SDLK_F9, scan_f1 + 8},
-    {SDLK_F10, scan_f1 + 9},     {SDLK_HOME, scan_home},     {SDLK_UP, scan_up},
-    {SDLK_PAGEUP, scan_page_up}, {SDLK_LEFT, scan_left},     {SDLK_RIGHT, scan_right},
-    {SDLK_END, scan_end},        {SDLK_DOWN, scan_down},     {SDLK_PAGEDOWN, scan_page_down},
-    {SDLK_INSERT, scan_insert},  {SDLK_DELETE, scan_delete},
-};
-// The keypad's cursor block while Num Lock is off; with it on, the digits come as text.
-constexpr ExtendedKey keypad_keys[] = {
-    {SDLK_KP_7, scan_home},   {SDLK_KP_8, scan_up},          {SDLK_KP_9, scan_page_up}, {SDLK_KP_4, scan_left},
-    {SDLK_KP_6, scan_right},  {SDLK_KP_1, scan_end},         {SDLK_KP_2, scan_down},    {SDLK_KP_3, scan_page_down},
-    {SDLK_KP_0, scan_insert}, {SDLK_KP_PERIOD, scan_delete},
+constexpr PcKey pc_keys[] = {
+    {SDLK_ESCAPE, scan_esc},
+    {SDLK_BACKSPACE, scan_backspace},
+    {SDLK_TAB, scan_tab},
+    {SDLK_RETURN, scan_enter},
+    {SDLK_F1, scan_f1},
+    {SDLK_F2, scan_f1 + 1},
+    {SDLK_F3, scan_f1 + 2},
+    {SDLK_F4, scan_f1 + 3},
+    {SDLK_F5, scan_f1 + 4},
+    {SDLK_F6, scan_f1 + 5},
+    {SDLK_F7, scan_f1 + 6},
+    {SDLK_F8, scan_f1 + 7},
+    {SDLK_F9, scan_f1 + 8},
+    {SDLK_F10, scan_f1 + 9},
+    {SDLK_KP_MULTIPLY, 0x37},
+    {SDLK_KP_7, scan_home},
+    {SDLK_KP_8, scan_up},
+    {SDLK_KP_9, scan_page_up},
+    {SDLK_KP_MINUS, 0x4A},
+    {SDLK_KP_4, scan_left},
+    {SDLK_KP_5, 0x4C},
+    {SDLK_KP_6, scan_right},
+    {SDLK_KP_PLUS, 0x4E},
+    {SDLK_KP_1, scan_end},
+    {SDLK_KP_2, scan_down},
+    {SDLK_KP_3, scan_page_down},
+    {SDLK_KP_0, scan_insert},
+    {SDLK_KP_PERIOD, scan_delete},
+    {SDLK_KP_ENTER, grey_key | scan_enter},
+    {SDLK_KP_DIVIDE, grey_key | 0x35},
+    {SDLK_PRINTSCREEN, grey_key | 0x37},
+    {SDLK_HOME, grey_key | scan_home},
+    {SDLK_UP, grey_key | scan_up},
+    {SDLK_PAGEUP, grey_key | scan_page_up},
+    {SDLK_LEFT, grey_key | scan_left},
+    {SDLK_RIGHT, grey_key | scan_right},
+    {SDLK_END, grey_key | scan_end},
+    {SDLK_DOWN, grey_key | scan_down},
+    {SDLK_PAGEDOWN, grey_key | scan_page_down},
+    {SDLK_INSERT, grey_key | scan_insert},
+    {SDLK_DELETE, grey_key | scan_delete},
 };
 
 struct DesktopInput {
-  uint16_t buttons;  // the driver's word: bit 0 left, bit 1 right, bit 2 middle
+  uint16_t buttons;       // the driver's word: bit 0 left, bit 1 right, bit 2 middle
+  bool key_text_dropped;  // the key held last gave its word: the text SDL makes of it is not typed
 } input;
+
+bool types_text(SDL_Keycode sdl_key) { return sdl_key >= ' ' && sdl_key <= '~'; }
+
+// The key on the PC keyboard, or 0 for one it lacks (F11, the Windows keys, letters beyond ASCII).
+uint16_t pc_key_of(SDL_Keycode sdl_key) {
+  if (types_text(sdl_key)) return scan_code_of_character(uint8_t(sdl_key));
+  for (const PcKey& key : pc_keys) {
+    if (key.sdl_key == sdl_key) return key.key;
+  }
+  return 0;
+}
 
 KeyShift shift_of(uint16_t mod) {
   if (mod & KMOD_ALT) return KeyShift::alt;
@@ -50,66 +86,44 @@ KeyShift shift_of(uint16_t mod) {
   return KeyShift::none;
 }
 
-// An extended key goes in with the code the BIOS gives it under the shift keys held, so that
-// Shift-F3 is not F3; a combination the BIOS stores nothing for is taken and dropped.
-bool push_extended(const ExtendedKey* keys, size_t count, SDL_Keycode key, uint16_t mod) {
-  for (size_t i = 0; i < count; ++i) {
-    if (keys[i].key == key) {
-      uint8_t scan_code = scan_code_with_shift(keys[i].scan_code, shift_of(mod));
-      if (scan_code != 0) keyboard_buffer_push(scan_code, 0);
-      return true;
-    }
-  }
-  return false;
+// A key that types text is left to the text the layout makes of it when it is alone or with
+// Shift, and with the right Alt (or Mode), which layouts take as AltGr.
+bool typed_as_text(SDL_Keycode sdl_key, uint16_t mod) {
+  return types_text(sdl_key) && (!(mod & (KMOD_CTRL | KMOD_ALT)) || (mod & (KMOD_RALT | KMOD_MODE)));
 }
 
-// Keys that give no text: line control, the extended keys and the control characters.
+// Every other key goes in with the word the BIOS gives it under the shift keys held (Shift-F3 is
+// not F3, Ctrl-2 gives 0 and then 3), or goes nowhere where the BIOS stores nothing.
 void key_down(const SDL_KeyboardEvent& event) {
-  SDL_Keycode key = event.keysym.sym;
+  SDL_Keycode sdl_key = event.keysym.sym;
   uint16_t mod = event.keysym.mod;
-  bool ctrl = mod & KMOD_CTRL;
-  bool alt = mod & KMOD_ALT;
-  switch (key) {
-    case SDLK_RETURN:
-    case SDLK_KP_ENTER:
-      if (alt) {
-        if (!event.repeat) desktop_video_toggle_fullscreen();
-      } else {
-        keyboard_buffer_push(scan_enter, character_enter);
-      }
-      return;
-    case SDLK_BACKSPACE:
-      keyboard_buffer_push(scan_backspace, character_backspace);
-      return;
-    case SDLK_ESCAPE:
-      keyboard_buffer_push(scan_esc, character_escape);
-      return;
-    case SDLK_TAB:
-      keyboard_buffer_push(scan_tab, character_tab);
-      return;
-    case SDLK_PAUSE:
-    case SDLK_CANCEL:
-      if (ctrl) console_break();
-      return;
-    default:
-      break;
+  input.key_text_dropped = false;
+  if ((sdl_key == SDLK_RETURN || sdl_key == SDLK_KP_ENTER) && (mod & KMOD_ALT)) {
+    if (!event.repeat) desktop_video_toggle_fullscreen();
+    return;
   }
-  if (push_extended(extended_keys, std::size(extended_keys), key, mod)) return;
-  if (!(mod & KMOD_NUM) && push_extended(keypad_keys, std::size(keypad_keys), key, mod)) return;
-  // Ctrl with a letter is its control character; AltGr (seen as Alt or Mode) types text instead.
-  if (ctrl && !alt && !(mod & KMOD_MODE) && key >= SDLK_a && key <= SDLK_z) {
-    if (key == SDLK_c) {
-      console_break();
-      return;
-    }
-    uint8_t character = uint8_t(key - SDLK_a + 1);
-    keyboard_buffer_push(scan_code_of_character(character), character);
+  if (sdl_key == SDLK_PAUSE || sdl_key == SDLK_CANCEL) {
+    if (mod & KMOD_CTRL) console_break();
+    return;
+  }
+  uint16_t key = pc_key_of(sdl_key);
+  if (key == 0 || typed_as_text(sdl_key, mod)) return;
+  input.key_text_dropped = true;
+  uint16_t word = bios_key_word(key, shift_of(mod), mod & KMOD_NUM);
+  if (uint8_t(word) == character_break) {
+    console_break();
+  } else if (word != 0) {
+    keyboard_buffer_push(uint8_t(word >> 8), uint8_t(word));
   }
 }
 
 // Typed text as the layout gives it; bytes beyond ASCII go in one by one, so a UTF-8 file name
 // typed at a prompt names the same file on the host.
 void text_input(const char* text) {
+  if (input.key_text_dropped) {
+    input.key_text_dropped = false;
+    return;
+  }
   for (const char* at = text; *at; ++at) desktop_input_type_character(uint8_t(*at));
 }
 
@@ -135,6 +149,9 @@ void handle(const SDL_Event& event) {
   switch (event.type) {
     case SDL_KEYDOWN:
       key_down(event.key);
+      break;
+    case SDL_KEYUP:
+      input.key_text_dropped = false;
       break;
     case SDL_TEXTINPUT:
       text_input(event.text.text);

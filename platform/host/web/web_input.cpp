@@ -10,31 +10,42 @@
 
 namespace {
 
-// Keys by the page's names (KeyboardEvent.key), with the word the BIOS stores for each.
+// Keys by the page's names (KeyboardEvent.key), with the PC keyboard's key for each.
 struct NamedKey {
   const char* name;
-  uint8_t scan_code, character;
+  uint16_t key;
 };
 constexpr NamedKey named_keys[] = {
-    {"Enter", scan_enter, 13},   {"Backspace", scan_backspace, 8}, {"Escape", scan_esc, 27},
-    {"F1", scan_f1, 0},          {"F2", scan_f1 + 1, 0},           {"F3", scan_f1 + 2, 0},
-    {"F4", scan_f1 + 3, 0},      {"Home", scan_home, 0},           {"ArrowUp", scan_up, 0},
-    {"PageUp", scan_page_up, 0}, {"ArrowLeft", scan_left, 0},      {"ArrowRight", scan_right, 0},
-    {"End", scan_end, 0},        {"ArrowDown", scan_down, 0},      {"PageDown", scan_page_down, 0},
-    {"Insert", scan_insert, 0},  {"Delete", scan_delete, 0},
+    {"Enter", scan_enter},
+    {"Backspace", scan_backspace},
+    {"Escape", scan_esc},
+    {"F1", scan_f1},
+    {"F2", scan_f1 + 1},
+    {"F3", scan_f1 + 2},
+    {"F4", scan_f1 + 3},
+    {"Home", grey_key | scan_home},
+    {"ArrowUp", grey_key | scan_up},
+    {"PageUp", grey_key | scan_page_up},
+    {"ArrowLeft", grey_key | scan_left},
+    {"ArrowRight", grey_key | scan_right},
+    {"End", grey_key | scan_end},
+    {"ArrowDown", grey_key | scan_down},
+    {"PageDown", grey_key | scan_page_down},
+    {"Insert", grey_key | scan_insert},
+    {"Delete", grey_key | scan_delete},
 };
 
 struct WebInput {
   uint16_t buttons;  // the driver's word: bit 0 left, bit 1 right, bit 2 middle
 } input;
 
-// An extended key goes in with the code the BIOS gives it under the shift key held, so that
-// Shift-F3 is not F3; a combination the BIOS stores nothing for is dropped.
+// A key goes in with the word the BIOS gives it under the shift key held, so that Shift-F3 is
+// not F3 nor Ctrl-Enter Enter; a combination the BIOS stores nothing for is dropped.
 void key(const char* name, KeyShift shift) {
   for (const NamedKey& named : named_keys) {
     if (std::strcmp(name, named.name) != 0) continue;
-    uint8_t scan_code = named.character != 0 ? named.scan_code : scan_code_with_shift(named.scan_code, shift);
-    if (scan_code != 0) keyboard_buffer_push(scan_code, named.character);
+    uint16_t word = bios_key_word(named.key, shift, false);
+    if (word != 0) keyboard_buffer_push(uint8_t(word >> 8), uint8_t(word));
     return;
   }
 }
