@@ -5,14 +5,14 @@
 
 namespace {
 
-// Every signal whose default ends the process, but for those the kernel raises for an instruction
-// of the program itself (SIGSEGV, SIGBUS, SIGILL, SIGFPE, SIGTRAP, SIGSYS) or that it raises on
-// itself (SIGABRT): a handler of those could not return to where the program was.
+// Every signal whose default ends the process, but for the two ignored below and those the kernel
+// raises for an instruction of the program itself (SIGSEGV, SIGBUS, SIGILL, SIGFPE, SIGTRAP,
+// SIGSYS) or that it raises on itself (SIGABRT): a handler of those could not return to where the
+// program was, and they are left to end it.
 constexpr int break_signals[] = {SIGINT,    SIGTERM, SIGHUP, SIGQUIT, SIGUSR1, SIGUSR2,  SIGALRM,
                                  SIGVTALRM, SIGPROF, SIGPWR, SIGIO,   SIGXCPU, SIGSTKFLT};
-// A write to a closed pipe or socket (standard error, the display's or the sound server's
-// connection) then fails with EPIPE, and a write past the file-size limit with EFBIG as on a full
-// disk, instead of killing the program.
+// A write to a closed pipe or socket (standard error, the display's connection) then fails with EPIPE, and a write past
+// the file-size limit with EFBIG as on a full disk, instead of killing the program.
 constexpr int ignored_signals[] = {SIGPIPE, SIGXFSZ};
 
 // Set by whichever thread the kernel delivers the signal to.
