@@ -11,8 +11,9 @@ namespace {
 // program was, and they are left to end it.
 constexpr int break_signals[] = {SIGINT,    SIGTERM, SIGHUP, SIGQUIT, SIGUSR1, SIGUSR2,  SIGALRM,
                                  SIGVTALRM, SIGPROF, SIGPWR, SIGIO,   SIGXCPU, SIGSTKFLT};
-// A write to a closed pipe or socket (standard error, the display's connection) then fails with EPIPE, and a write past
-// the file-size limit with EFBIG as on a full disk, instead of killing the program.
+// A write to a closed pipe or socket (standard error, the display's connection) then fails with
+// EPIPE, and a write past the file-size limit with EFBIG as on a full disk, instead of killing
+// the program.
 constexpr int ignored_signals[] = {SIGPIPE, SIGXFSZ};
 
 // Set by whichever thread the kernel delivers the signal to.
