@@ -126,7 +126,7 @@ void print_usage(std::FILE* out) {
       "a menu label picks it. Without a mouse the marks stay at 0 and 64000.\n"
       "A normal quit ends with the terminal's number of text rows (25 without a terminal) as its\n"
       "status; 1 means no window could be opened, 2 a wrong argument, 130 the break (Ctrl-C or\n"
-      "the close button), 129 SIGHUP, 143 SIGTERM.\n"
+      "the close button), 128 + n another signal n (129 SIGHUP, 143 SIGTERM).\n"
       "See sampler8(1).\n",
       out);
 }

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # However a recording over an existing file ends, the file is either the old one byte for byte or
-# the complete new take: SIGTERM and SIGHUP mid-recording save the take and end with 128 + the
-# signal's number; the window destroyed from outside, or the X server gone, save it and end with 1
+# the complete new take: every signal that would end the program, alone or in a storm,
+# mid-recording saves the take and ends with 128 + the signal's number, and SIGPIPE leaves the
+# recording going; the window destroyed from outside, or the X server gone, save it and end with 1
 # and a message; the close button at the Enter prompt leaves the old file, and mid-recording saves
 # the take and ends with 130; SIGKILL mid-recording leaves the old file and only a hidden, empty
 # temporary one beside it, which the next start removes.
@@ -63,13 +64,35 @@ expect_only() {
 
 start_x
 cd "$work"
-for signal in TERM HUP; do
+break_signals="TERM HUP INT QUIT USR1 USR2 ALRM VTALRM PROF PWR IO XCPU STKFLT RTMIN RTMAX"
+for signal in $break_signals; do
   mid_recording
   kill -"$signal" "$program_pid"
   expect_exit $((128 + $(kill -l "$signal")))
   expect_complete_take "SIG$signal"
   expect_only "SIG$signal" "keep.snd "
 done
+
+# A storm: the take is saved, and the status is one of the signals'.
+mid_recording
+for _ in $(seq 20); do
+  for signal in $break_signals; do kill -"$signal" "$program_pid" 2>/dev/null || true; done
+done
+wait_exit
+statuses=" $(for signal in $break_signals; do echo $((128 + $(kill -l "$signal"))); done | tr '\n' ' ')"
+[[ $statuses == *" $exit_status "* ]] || fail "signal storm: exit status $exit_status"
+expect_complete_take "signal storm"
+expect_only "signal storm" "keep.snd "
+
+mid_recording
+kill -PIPE "$program_pid"
+sleep 0.5
+keys space
+sleep 1.5
+quit_program
+[ "$exit_status" = 25 ] || fail "SIGPIPE: exit status $exit_status, expected 25 of a quit"
+expect_complete_take SIGPIPE
+expect_only SIGPIPE "keep.snd "
 
 to_enter_prompt
 "$build_dir/tests/e2e_x11_probe" close "$window"

@@ -6,7 +6,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -16,6 +15,7 @@
 #include "platform/host/desktop/desktop_alsa_messages.h"
 #include "platform/host/desktop/desktop_audio.h"
 #include "platform/host/desktop/desktop_audio_in.h"
+#include "platform/host/desktop/desktop_break_signals.h"
 #include "platform/host/desktop/desktop_file_argument.h"
 #include "platform/host/desktop/desktop_input.h"
 #include "platform/host/desktop/desktop_title.h"
@@ -62,15 +62,10 @@ struct DesktopHost {
   bool open_fullscreen;  // asked for on the command line, done once the window is open
 } host;
 
-// SIGINT, SIGTERM and SIGHUP are the console's break: a recording under way is saved first. The
-// program then ends with 128 + the signal's number, the status a shell shows for a program that
-// signal ended, so a caller tells an interrupt from a termination as before the signal was caught.
-constexpr int break_signals[] = {SIGINT, SIGTERM, SIGHUP};
+// A break signal ends the program with 128 + the signal's number, the status a shell shows for a
+// program that signal ended, so a caller tells an interrupt from a termination as before the
+// signal was caught.
 constexpr int signal_exit_base = 128;
-
-volatile std::sig_atomic_t break_signal_received;  // the signal's number; 0 when none came
-
-void on_break_signal(int number) { break_signal_received = number; }
 
 uint64_t monotonic_ns() {
   timespec now;
@@ -168,14 +163,7 @@ void desktop_host_start(const DesktopHostOptions& options) {
   // The break is the host's from the start: SDL's own handler would exist only while its event
   // subsystem is up, and would turn SIGINT into a quit event.
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-  struct sigaction action {};
-  action.sa_handler = on_break_signal;
-  sigemptyset(&action.sa_mask);
-  for (int number : break_signals) sigaction(number, &action, nullptr);
-  // A write past the file-size limit then fails with EFBIG, as on a full disk, instead of
-  // killing the program.
-  action.sa_handler = SIG_IGN;
-  sigaction(SIGXFSZ, &action, nullptr);
+  desktop_break_signals_catch();
   desktop_alsa_messages_off();
   desktop_audio_open(options.smooth_output);
   host.audio_open = true;
@@ -226,10 +214,7 @@ void host_slice(uint64_t now_ticks) {
   } else {
     pace = keep_pace(now_ticks, 0, idle_lead_ns);
   }
-  if (int number = break_signal_received) {
-    break_signal_received = 0;
-    console_break(signal_exit_base + number);
-  }
+  if (int number = desktop_break_signal_take()) console_break(signal_exit_base + number);
   if (window_usable && (pace.slept || pace.wall_ns - host.last_input_ns >= input_interval_ns)) {
     host.last_input_ns = pace.wall_ns;
     desktop_input_pump(pace.wall_ns);

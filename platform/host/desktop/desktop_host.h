@@ -10,6 +10,6 @@ struct DesktopHostOptions {
   bool smooth_output;        // the sound without the converter's steps (the output filter)
 };
 
-// Before the program runs: a mouse fitted, the break on SIGINT, SIGTERM and SIGHUP, SIGXFSZ
-// ignored, sound open, the clock started.
+// Before the program runs: a mouse fitted, the break on the signals that would end the program,
+// SIGPIPE and SIGXFSZ ignored, sound open, the clock started.
 void desktop_host_start(const DesktopHostOptions& options);

@@ -1,0 +1,11 @@
+// Signals that would end the program are the console's break, which the host takes at its next
+// slice, so that a recording under way is saved before the program ends.
+#pragma once
+
+// Catches every such signal that is still at its default, from now on and in every thread; one
+// ignored or handled when the program starts (under nohup, a profiler's) is left so. SIGPIPE and
+// SIGXFSZ are ignored.
+void desktop_break_signals_catch();
+
+// The number of the first break signal since the last call; 0 when none came.
+int desktop_break_signal_take();
