@@ -40,12 +40,13 @@ fuzz: deps
 format-check: deps
 	git ls-files '*.cpp' '*.h' | xargs clang-format --dry-run -Werror
 
-# The browser version: a folder of static files, and that folder served on localhost.
+# The browser version: a folder of static files, and that folder served on localhost. Opened as
+# a file the page cannot load its WebAssembly, so it must be served.
+WEB_PORT ?= 8008
 web: deps-web
 	scripts/build-web.sh $(BUILD)/web $(JOBS)
-	@echo "The page is in $(BUILD)/web/site"
+	@echo "The page is in $(BUILD)/web/site. Serve it, do not open it as a file: make web-run serves it at http://localhost:$(WEB_PORT)/"
 
-WEB_PORT ?= 8008
 web-run: web
 	python3 web/serve.py $(BUILD)/web/site $(WEB_PORT)
 

@@ -26,7 +26,7 @@ const sampler8Page = (() => {
   const canvas = document.getElementById("screen");
   const context2d = canvas.getContext("2d");
   const image = context2d.createImageData(640, 480);
-  const below = document.getElementById("below");
+  const about = document.getElementById("about");
   const sound_note = document.getElementById("sound-note");
   const microphone_note = document.getElementById("microphone-note");
   const file_note = document.getElementById("file-note");
@@ -69,14 +69,33 @@ const sampler8Page = (() => {
     canvas.style.cursor = visible ? "default" : "none";
   }
 
-  // The canvas at the largest whole factor of device pixels that fits above the notes.
+  // The screen at the largest whole factor of device pixels that fits, in whichever layout gives
+  // the larger: beside the page's controls (their column at least `side_px` wide) or above them,
+  // under the heading. A space smaller than 640x480 takes the screen at the fraction that fits.
+  const side_px = 300;
+  const gaps_px = 20; // the page's padding and the gap between the columns
+
+  function scaleFor(width, height) {
+    return Math.min(width / 640, height / 480);
+  }
+
   function fit() {
+    const width = document.documentElement.clientWidth;
+    const height = window.innerHeight;
+    let scale;
+    if (document.fullscreenElement) {
+      scale = scaleFor(width, height);
+    } else {
+      const beside = scaleFor(width - side_px - gaps_px, height - 8);
+      const above = scaleFor(width - 8, height - about.offsetHeight - gaps_px);
+      document.body.classList.toggle("stacked", above > beside);
+      scale = Math.max(beside, above);
+    }
     const ratio = window.devicePixelRatio || 1;
-    const width = document.documentElement.clientWidth - 16;
-    const height = window.innerHeight - below.offsetHeight - 24;
-    const factor = Math.max(1, Math.floor(Math.min((width * ratio) / 640, (height * ratio) / 480)));
-    canvas.style.width = `${(640 * factor) / ratio}px`;
-    canvas.style.height = `${(480 * factor) / ratio}px`;
+    const device_factor = Math.floor(scale * ratio);
+    if (device_factor >= ratio) scale = device_factor / ratio;
+    canvas.style.width = `${640 * scale}px`;
+    canvas.style.height = `${480 * scale}px`;
   }
 
   function push(event) {
@@ -342,7 +361,7 @@ const sampler8Page = (() => {
       names.push(file.name);
     }
     if (names.length) file_note.textContent = `Added ${names.join(", ")}: load by name with F4.`;
-    canvas.focus();
+    focusScreen();
   }
 
   // Before the program starts: its folder with the demo sound and the files kept from before.
@@ -358,42 +377,86 @@ const sampler8Page = (() => {
     watchWrites();
   }
 
-  function showEnd(text) {
+  // A normal quit ends with the console's row count (FIDELITY.md): any other status is not one.
+  const quit_status = 25;
+
+  function showEnd(text, status_text) {
     document.getElementById("ended-text").textContent = text;
+    document.getElementById("ended-status").textContent = status_text;
     ended.hidden = false;
     document.getElementById("restart").focus();
   }
 
-  canvas.addEventListener("keydown", onKeyDown);
+  function showExit(status) {
+    showEnd(status === quit_status ? "sampler8 has quit" : "sampler8 ended abnormally", `exit status ${status}`);
+  }
+
+  // The next key goes to the program after any of the page's own controls was used.
+  function focusScreen() {
+    if (ended.hidden) canvas.focus();
+  }
+
+  // Keys typed anywhere on the page reach the program, except where they work a control of the
+  // page's own (a button, a link, a text field). The file picker is not one: a browser leaves
+  // focus there once its dialog closes.
+  function onPageKeyDown(event) {
+    if (event.target.closest("button, a, select, textarea, input:not([type=file])")) return;
+    onKeyDown(event);
+  }
+
+  function toggleFullscreen() {
+    if (document.fullscreenElement) document.exitFullscreen();
+    else document.getElementById("stage").requestFullscreen().catch(() => {});
+  }
+
+  // Opened from a file, the page cannot load its WebAssembly: it says so instead of starting.
+  function start() {
+    if (location.protocol === "file:") {
+      document.getElementById("served-hint").hidden = false;
+      return;
+    }
+    window.Module = {
+      preRun: [
+        () => {
+          addRunDependency("folder");
+          prepareFolder().finally(() => removeRunDependency("folder"));
+        },
+      ],
+      onExit: showExit,
+      onAbort: (what) => showEnd("sampler8 ended abnormally", String(what)),
+    };
+    const program = document.createElement("script");
+    program.src = "sampler8.js";
+    document.body.append(program);
+  }
+
+  window.addEventListener("keydown", onPageKeyDown);
   canvas.addEventListener("contextmenu", (event) => event.preventDefault());
   canvas.addEventListener("mousedown", onMouse);
   window.addEventListener("mousemove", onMouse);
   window.addEventListener("mouseup", onMouse);
-  document.getElementById("pick").addEventListener("change", (event) => addFiles(event.target.files));
+  const pick = document.getElementById("pick");
+  pick.addEventListener("change", () => addFiles(pick.files));
+  pick.addEventListener("cancel", focusScreen);
   document.addEventListener("dragover", (event) => event.preventDefault());
   document.addEventListener("drop", (event) => {
     event.preventDefault();
     addFiles(event.dataTransfer.files);
   });
   document.getElementById("restart").addEventListener("click", () => location.reload());
+  const fullscreen = document.getElementById("fullscreen");
+  fullscreen.hidden = !document.fullscreenEnabled;
+  fullscreen.addEventListener("click", toggleFullscreen);
+  document.getElementById("controls").addEventListener("click", focusScreen);
+  document.addEventListener("fullscreenchange", fit);
   // The runtime ends the program by throwing its exit status through the page's last await.
   window.addEventListener("unhandledrejection", (event) => {
-    if (event.reason instanceof ExitStatus) event.preventDefault();
+    if (typeof ExitStatus !== "undefined" && event.reason instanceof ExitStatus) event.preventDefault();
   });
   window.addEventListener("resize", fit);
   fit();
   canvas.focus();
-
-  window.Module = {
-    preRun: [
-      () => {
-        addRunDependency("folder");
-        prepareFolder().finally(() => removeRunDependency("folder"));
-      },
-    ],
-    onExit: (status) => showEnd(`sampler8 has ended (status ${status})`),
-    onAbort: (what) => showEnd(`sampler8 has stopped: ${what}`),
-  };
+  start();
 
   return {
     yieldFor, present, showPointer, soundRunning: () => sound.running, play, captureState: () => capture.state,

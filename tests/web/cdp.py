@@ -67,6 +67,10 @@ class WebSocket:
                 return message.decode()
 
 
+# Chromium's sandbox cannot run as root; anyone else keeps it.
+sandbox_flags = ("--no-sandbox",) if os.geteuid() == 0 else ()
+
+
 class Browser:
     """Chromium with the page at `url`; `flags` are added to its command line."""
 
@@ -74,7 +78,7 @@ class Browser:
         os.makedirs(profile, exist_ok=True)
         self.log = open(os.path.join(profile, "chromium.log"), "w+")
         self.process = subprocess.Popen(
-            ["chromium", "--headless=new", "--no-sandbox", "--remote-debugging-port=0", f"--user-data-dir={profile}",
+            ["chromium", "--headless=new", *sandbox_flags, "--remote-debugging-port=0", f"--user-data-dir={profile}",
              f"--window-size={size[0]},{size[1]}", "--no-first-run", "--no-default-browser-check", *flags,
              "about:blank"],
             stdout=self.log, stderr=self.log, stdin=subprocess.DEVNULL, start_new_session=True,

@@ -65,14 +65,17 @@ def type_text(browser, text):
         browser.key(c, code, key_code, text=c)
 
 
+def rect_of(browser, element_id):
+    return browser.evaluate(f"(() => {{ const r = document.getElementById('{element_id}').getBoundingClientRect(); "
+                            "return [r.left, r.top, r.width, r.height]; })()")
+
+
 class Page:
     def __init__(self, browser, url):
         self.browser = browser
         browser.load(url)
         browser.wait_for("sampler8Page.firstFrameMs()")
-        rect = browser.evaluate("(() => { const r = document.getElementById('screen').getBoundingClientRect(); "
-                                "return [r.left, r.top, r.width, r.height]; })()")
-        self.left, self.top, width, height = rect
+        self.left, self.top, width, height = rect_of(browser, "screen")
         self.factor = int(width // 640)
         if width != 640 * self.factor or height != 480 * self.factor:
             fail(f"the canvas is {width}x{height}, not a whole factor of 640x480")
@@ -248,6 +251,14 @@ def check_recording(page):
           f"(whole in {len(whole)} of {len(levels)} windows of 0.1 s), kept in storage")
 
 
+def expect_end(browser, text, status_text):
+    shown = browser.wait_for("!document.getElementById('ended').hidden && "
+                             "[document.getElementById('ended-text').textContent, "
+                             "document.getElementById('ended-status').textContent]")
+    if shown != [text, status_text]:
+        fail(f"the page says {shown} at the end, not {[text, status_text]}")
+
+
 def check_refused_microphone(page):
     """A browser that is refused the microphone records silence, and the page says why."""
     browser = page.browser
@@ -259,6 +270,47 @@ def check_refused_microphone(page):
     if "refused" not in note:
         fail(f"without a microphone the page says {note!r}")
     print(f"refused microphone: {len(data) - 16} samples all at {levels.pop()}; the page says {note!r}")
+
+
+def viewport(browser, width, height, touch=False):
+    browser.call("Emulation.setDeviceMetricsOverride", width=width, height=height, deviceScaleFactor=1, mobile=touch)
+    browser.call("Emulation.setTouchEmulationEnabled", enabled=touch, maxTouchPoints=5 if touch else 1)
+
+
+def in_view(browser, element_id, width, height):
+    left, top, w, h = rect_of(browser, element_id)
+    return w > 0 and h > 0 and left >= 0 and top >= 0 and left + w <= width and top + h <= height
+
+
+def check_layout(url):
+    """The heading, the legend and the whole screen in view at a laptop's 1366x768, the screen at the
+    largest whole factor on a maximised 1080p window; the fullscreen button only where the browser
+    has the API; from a file, the words that the page must be served."""
+    browser = cdp.Browser(os.path.join(work, "profile-layout"))
+    try:
+        for width, height, factor in ((1366, 768, 1), (1920, 969, 2)):
+            viewport(browser, width, height)
+            page = Page(browser, url)
+            hidden = [name for name in ("about", "legend", "screen") if not in_view(browser, name, width, height)]
+            if page.factor != factor or hidden:
+                fail(f"at {width}x{height} the screen is at {page.factor}x, not {factor}x; out of view: {hidden}")
+        if browser.evaluate("document.getElementById('fullscreen').hidden"):
+            fail("the fullscreen button is hidden in a browser with the Fullscreen API")
+        script = browser.call("Page.addScriptToEvaluateOnNewDocument", source=(
+            "Object.defineProperty(Document.prototype, 'fullscreenEnabled', { get: () => false });"))
+        Page(browser, url)
+        if not browser.evaluate("document.getElementById('fullscreen').hidden"):
+            fail("the fullscreen button is shown in a browser without the Fullscreen API")
+        browser.call("Page.removeScriptToEvaluateOnNewDocument", identifier=script["identifier"])
+        browser.load(f"file://{site}/index.html")
+        hint = browser.evaluate("(() => { const hint = document.getElementById('served-hint'); "
+                                "return !hint.hidden && hint.textContent; })()")
+        if not hint or "make web-run" not in hint:
+            fail(f"opened as a file the page says {hint!r}")
+        print("layout: 1x with the legend at 1366x768, 2x at 1920x969; fullscreen offered where it can be; "
+              "the file:// hint")
+    finally:
+        browser.close()
 
 
 def main():
@@ -273,6 +325,7 @@ def main():
 
 
 def run(url):
+    check_layout(url)
     browser = cdp.Browser(os.path.join(work, "profile"), [
         "--use-fake-ui-for-media-stream", "--use-fake-device-for-media-stream",
         f"--use-file-for-fake-audio-capture={os.path.join(work, 'mic.wav')}"])
@@ -282,6 +335,7 @@ def run(url):
         if browser.evaluate("sampler8Page.soundRunning() || document.getElementById('sound-note').hidden"):
             fail("sound started, or the page does not say it waits, before any click or key")
         node = browser.call("DOM.querySelector", nodeId=browser.call("DOM.getDocument")["root"]["nodeId"], selector="#pick")
+        browser.evaluate("document.getElementById('pick').focus()")
         browser.call("DOM.setFileInputFiles", files=[os.path.join(work, "tone.snd")], nodeId=node["nodeId"])
         browser.wait_for("document.getElementById('file-note').textContent.includes('tone.snd')")
         # A file dropped on the page lands in the program's folder too.
@@ -293,6 +347,8 @@ def run(url):
             fail(f"the dropped file has {dropped} bytes in the page")
         if browser.evaluate("document.querySelectorAll('#written a').length") != 0:
             fail("a file picked into the page is offered as one the program wrote")
+        # A browser gives the picker its focus back once its dialog closes: keys still reach the program.
+        browser.evaluate("document.getElementById('pick').focus()")
         page.send("key:F4", "text:demo.snd", "key:Enter")
         page.expect_screen("demo")
         page.send("click:100,100,1", "click:300,100,2", "key:F2")
@@ -305,23 +361,25 @@ def run(url):
         check_play(page)
         check_recording(page)
         page.send("key:Esc")
-        text = browser.wait_for("!document.getElementById('ended').hidden && document.getElementById('ended-text').textContent")
-        if text != "sampler8 has ended (status 25)":
-            fail(f"the page says {text!r} at the end")
+        expect_end(browser, "sampler8 has quit", "exit status 25")
         browser.evaluate("document.getElementById('restart').click()")
         time.sleep(0.5)
         browser.wait_for("document.readyState === 'complete' && typeof sampler8Page !== 'undefined' && "
                          "sampler8Page.firstFrameMs()")
         if downloaded(browser, "rec.snd") is None:
             fail("after a restart the page no longer offers rec.snd")
-        print("ended: status 25 shown; after a restart rec.snd is still offered")
+        print("ended: the quit shown; after a restart rec.snd is still offered")
     finally:
         print("\n".join(browser.console_messages()))
         browser.close()
     # Without the flag that says yes for the user, headless Chromium refuses the microphone.
     browser = cdp.Browser(os.path.join(work, "profile-refused"), ["--use-fake-device-for-media-stream"])
     try:
-        check_refused_microphone(Page(browser, url))
+        page = Page(browser, url)
+        check_refused_microphone(page)
+        browser.call("Input.dispatchKeyEvent", type="rawKeyDown", key="c", code="KeyC", windowsVirtualKeyCode=67,
+                     modifiers=2)
+        expect_end(browser, "sampler8 ended abnormally", "exit status 130")
     finally:
         browser.close()
 
