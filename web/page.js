@@ -32,6 +32,7 @@ const sampler8Page = (() => {
   const file_note = document.getElementById("file-note");
   const written_list = document.getElementById("written");
   const ended = document.getElementById("ended");
+  const line_field = document.getElementById("line");
 
   const events = [];
   const sound = { context: null, output: null, starting: null, running: false };
@@ -67,6 +68,8 @@ const sampler8Page = (() => {
     if (visible === pointer_visible) return;
     pointer_visible = visible;
     canvas.style.cursor = visible ? "default" : "none";
+    if (!visible) line.pointer_hidden = true;
+    else if (line.prompting && line.pointer_hidden) endLine();
   }
 
   // The screen at the largest whole factor of device pixels that fits, in whichever layout gives
@@ -146,25 +149,129 @@ const sampler8Page = (() => {
     return { x: Math.min(Math.max(x, 0), 640), y: Math.min(Math.max(y, 0), 479) };
   }
 
-  const button_bits = [1, 4, 2]; // the page's left, middle, right buttons as the driver's bits
-  let buttons_down = 0;
+  // Where the program takes a press (its own layout of the screen): above the trace's end a press
+  // sets a mark, in the menu band below it a left press picks the item at x / 90.
+  const trace_end_y = 300;
+  const menu_end_y = 350;
+  const menu_item_width = 90;
+  const prompting_menu_items = [3, 4]; // <recrd> and <load> ask for a line
 
-  function onMouse(event) {
-    const bit = button_bits[event.button] || 0;
-    if (event.type === "mousedown") {
-      if (event.target !== canvas || !bit) return;
-      canvas.focus();
-      startSound();
-      buttons_down |= bit;
-      push({ kind: event_kind.button_down, ...screenPixel(event), button: bit, shift: 0, name: "" });
-      event.preventDefault();
-    } else if (event.type === "mouseup") {
-      if (!(buttons_down & bit)) return;
-      buttons_down &= ~bit;
-      push({ kind: event_kind.button_up, ...screenPixel(event), button: bit, shift: 0, name: "" });
-    } else if (event.target === canvas || buttons_down) {
-      push({ kind: event_kind.pointer_move, ...screenPixel(event), button: 0, shift: 0, name: "" });
+  // One pointer at a time works the mouse: the first mouse, pen or finger down on the screen, until
+  // it leaves; a second finger is no second button. A mouse's buttons are its own (PointerEvent's
+  // bits are the driver's: 1 left, 2 right, 4 middle); a finger or a pen tip is the left button,
+  // or the right one on the trace while the bar's mark switch says so.
+  const pointer = { id: null, touch_bit: 1, held: 0 };
+  let right_marks = false;
+  let last_pointer_type = "mouse";
+
+  function heldBits(event) {
+    if (event.pointerType === "mouse") return event.buttons & 7;
+    return (event.buttons & 1 ? pointer.touch_bit : 0) | (event.buttons & 2);
+  }
+
+  function pushButtons(event, bits) {
+    const at = screenPixel(event);
+    for (const bit of [1, 2, 4]) {
+      if ((bits & bit) === (pointer.held & bit)) continue;
+      const kind = bits & bit ? event_kind.button_down : event_kind.button_up;
+      push({ kind, ...at, button: bit, shift: 0, name: "" });
     }
+    pointer.held = bits;
+  }
+
+  function onPointerDown(event) {
+    if (pointer.id !== null && pointer.id !== event.pointerId) return;
+    const at = screenPixel(event);
+    pointer.id = event.pointerId;
+    pointer.touch_bit = right_marks && at.y < trace_end_y ? 2 : 1;
+    canvas.setPointerCapture(event.pointerId);
+    startSound();
+    const opens_prompt = at.y >= trace_end_y && at.y < menu_end_y && prompting_menu_items.includes(Math.floor(at.x / menu_item_width));
+    if (event.pointerType !== "mouse" && opens_prompt && event.button === 0) beginLine();
+    else focusScreen();
+    pushButtons(event, heldBits(event));
+    event.preventDefault();
+  }
+
+  function onPointerMove(event) {
+    if (pointer.id !== null && event.pointerId !== pointer.id) return;
+    if (pointer.id === null && (event.pointerType !== "mouse" || event.buttons)) return;
+    const bits = heldBits(event);
+    if (bits !== pointer.held) pushButtons(event, bits);
+    else push({ kind: event_kind.pointer_move, ...screenPixel(event), button: 0, shift: 0, name: "" });
+  }
+
+  function onPointerUp(event) {
+    if (event.pointerId !== pointer.id) return;
+    pushButtons(event, event.type === "pointerup" ? heldBits(event) : 0);
+    if (pointer.held === 0) pointer.id = null;
+  }
+
+  // The line the program is reading at a prompt, typed in the page's text field: a phone's
+  // keyboard shows only for a text field. The field is focused by the tap that opens a prompt,
+  // and let go once the program shows its pointer again, back at its commands. What is typed
+  // reaches the program as keys, edits as Backspaces, however the device's keyboard made them.
+  const line = { prompting: false, pointer_hidden: false, sent: "" };
+  const encoder = new TextEncoder();
+
+  function beginLine() {
+    Object.assign(line, { prompting: true, pointer_hidden: !pointer_visible });
+    clearLine();
+    line_field.focus();
+  }
+
+  function endLine() {
+    line.prompting = false;
+    clearLine();
+    if (document.activeElement === line_field) focusScreen();
+  }
+
+  function clearLine() {
+    line_field.value = "";
+    line.sent = "";
+  }
+
+  function onLineInput() {
+    const sent = [...line.sent];
+    const typed = [...line_field.value];
+    let same = 0;
+    while (same < sent.length && same < typed.length && sent[same] === typed[same]) ++same;
+    const erased = encoder.encode(sent.slice(same).join("")).length; // the program keeps bytes
+    for (let i = 0; i < erased; ++i) pushKey(event_kind.key, "Backspace");
+    for (const character of typed.slice(same)) pushKey(event_kind.text, character);
+    line.sent = line_field.value;
+  }
+
+  function onLineKeyDown(event) {
+    if (event.key === "Escape") {
+      pushKey(event_kind.key, "Escape");
+      clearLine();
+    } else if (event.key !== "Enter" && event.key !== "Backspace" && program_keys.has(event.key)) {
+      onKeyDown(event);
+    }
+  }
+
+  function onLineSubmit(event) {
+    event.preventDefault();
+    onLineInput();
+    pushKey(event_kind.key, "Enter");
+    clearLine();
+  }
+
+  // The bar's keys send what the keyboard's would. A press on the bar leaves focus where it was,
+  // so that a phone's keyboard stays up while a prompt is answered.
+  function onBarKey(event) {
+    const name = event.currentTarget.dataset.key;
+    startSound();
+    pushKey(event_kind.key, name);
+    if (name === "Enter" || name === "Escape") clearLine();
+    if ((name === "F3" || name === "F4") && last_pointer_type !== "mouse") beginLine();
+  }
+
+  function toggleMarkSide(event) {
+    right_marks = !right_marks;
+    event.currentTarget.setAttribute("aria-pressed", String(right_marks));
+    event.currentTarget.textContent = right_marks ? "Tap: right mark" : "Tap: left mark";
   }
 
   // Browsers start sound only from a click or key: the first one starts it.
@@ -391,9 +498,10 @@ const sampler8Page = (() => {
     showEnd(status === quit_status ? "sampler8 has quit" : "sampler8 ended abnormally", `exit status ${status}`);
   }
 
-  // The next key goes to the program after any of the page's own controls was used.
+  // The next key goes to the program after any of the page's own controls was used: to the screen,
+  // or to the text field while it takes a prompt's line.
   function focusScreen() {
-    if (ended.hidden) canvas.focus();
+    if (ended.hidden) (line.prompting ? line_field : canvas).focus({ preventScroll: true });
   }
 
   // Keys typed anywhere on the page reach the program, except where they work a control of the
@@ -432,9 +540,20 @@ const sampler8Page = (() => {
 
   window.addEventListener("keydown", onPageKeyDown);
   canvas.addEventListener("contextmenu", (event) => event.preventDefault());
-  canvas.addEventListener("mousedown", onMouse);
-  window.addEventListener("mousemove", onMouse);
-  window.addEventListener("mouseup", onMouse);
+  canvas.addEventListener("pointerdown", onPointerDown);
+  canvas.addEventListener("pointermove", onPointerMove);
+  canvas.addEventListener("pointerup", onPointerUp);
+  canvas.addEventListener("pointercancel", onPointerUp);
+  canvas.addEventListener("lostpointercapture", onPointerUp);
+  document.addEventListener("pointerdown", (event) => (last_pointer_type = event.pointerType), true);
+  for (const button of document.querySelectorAll("#bar button")) {
+    button.addEventListener("pointerdown", (event) => event.preventDefault());
+    if (button.dataset.key) button.addEventListener("click", onBarKey);
+  }
+  document.getElementById("mark-side").addEventListener("click", toggleMarkSide);
+  line_field.addEventListener("input", onLineInput);
+  line_field.addEventListener("keydown", onLineKeyDown);
+  document.getElementById("line-form").addEventListener("submit", onLineSubmit);
   const pick = document.getElementById("pick");
   pick.addEventListener("change", () => addFiles(pick.files));
   pick.addEventListener("cancel", focusScreen);
@@ -453,9 +572,11 @@ const sampler8Page = (() => {
   window.addEventListener("unhandledrejection", (event) => {
     if (typeof ExitStatus !== "undefined" && event.reason instanceof ExitStatus) event.preventDefault();
   });
+  // A phone's layout viewport is known only once the page is laid out, and changes as it turns.
   window.addEventListener("resize", fit);
+  window.addEventListener("load", fit);
   fit();
-  canvas.focus();
+  canvas.focus({ preventScroll: true });
   start();
 
   return {

@@ -23,6 +23,7 @@ work = tempfile.mkdtemp(prefix="web-work.", dir=native_build)  # kept when the t
 render_script = os.path.join(native_build, "tests", "e2e_render_script")
 samples_dir = os.path.join(os.path.dirname(__file__), "..", "..", "samples")
 tone_hz, capture_hz, rate_code = 500, 1000, 132
+laptop = (1366, 800)  # a window where the screen shows at 1x beside the legend
 sample_rate = 1193182 / (257 - rate_code)
 
 
@@ -71,14 +72,14 @@ def rect_of(browser, element_id):
 
 
 class Page:
-    def __init__(self, browser, url):
+    def __init__(self, browser, url, whole=True):
         self.browser = browser
         browser.load(url)
         browser.wait_for("sampler8Page.firstFrameMs()")
-        self.left, self.top, width, height = rect_of(browser, "screen")
-        self.factor = int(width // 640)
-        if width != 640 * self.factor or height != 480 * self.factor:
-            fail(f"the canvas is {width}x{height}, not a whole factor of 640x480")
+        self.left, self.top, self.width, height = rect_of(browser, "screen")
+        self.factor = int(self.width // 640)
+        if whole and (self.width != 640 * self.factor or height != 480 * self.factor):
+            fail(f"the canvas is {self.width}x{height}, not a whole factor of 640x480")
         self.inputs = []  # everything sent since the start, for render_script
 
     def send(self, *inputs):
@@ -101,6 +102,45 @@ class Page:
             self.inputs.append(item)
             time.sleep(0.1)
 
+    def tap(self, x, y, buttons=1):
+        """A finger on screen pixel x, y; noted for render_script as a click of `buttons`."""
+        scale = self.width / 640
+        tap(self.browser, self.left + (x + 0.5) * scale, self.top + (y + 0.5) * scale)
+        self.inputs.append(f"click:{x},{y},{buttons}")
+        time.sleep(0.1)
+
+    def tap_bar(self, key):
+        """A finger on the bar's key; noted for render_script as that key."""
+        tap_element(self.browser, f"#bar [data-key={key}]")
+        self.inputs.append("key:" + next(name for name, keys in named_keys.items() if keys[0] == key))
+        time.sleep(0.1)
+
+    def type_line(self, text):
+        """Text as a phone's keyboard enters it into the focused field."""
+        if self.browser.evaluate("document.activeElement.id") != "line":
+            fail(f"the line field does not have the focus for {text!r}")
+        self.browser.call("Input.insertText", text=text)
+        self.inputs.append(f"text:{text}")
+        time.sleep(0.1)
+
+    def expect_canvas(self, name):
+        """The canvas's own pixels equal the scripted host's picture after the same inputs."""
+        expected = os.path.join(work, f"{name}-expected-1x.png")
+        shot = os.path.join(work, f"{name}-canvas.png")
+        subprocess.run([render_script, expected, *self.inputs], cwd=work, capture_output=True)
+        difference = ""
+        for _ in range(80):
+            data = self.browser.evaluate("document.getElementById('screen').toDataURL('image/png')")
+            with open(shot, "wb") as out:
+                out.write(base64.b64decode(data.split(",", 1)[1]))
+            compared = subprocess.run(["compare", "-metric", "AE", shot, expected, os.path.join(work, f"{name}-diff.png")],
+                                      capture_output=True, text=True)
+            difference = compared.stderr.strip()
+            if difference == "0":
+                return
+            time.sleep(0.1)
+        fail(f"{name}: the canvas differs from the scripted picture in {difference} pixels (see {work})")
+
     def expect_screen(self, name):
         """The canvas as shown, scaled, equals the scripted host's picture after the same inputs."""
         expected_1x = os.path.join(work, f"{name}-expected-1x.png")
@@ -121,6 +161,18 @@ class Page:
                 return
             time.sleep(0.1)
         fail(f"{name}: the canvas differs from the scripted picture in {difference} pixels (see {work})")
+
+
+def tap(browser, x, y):
+    browser.call("Input.dispatchTouchEvent", type="touchStart", touchPoints=[{"x": x, "y": y}])
+    browser.call("Input.dispatchTouchEvent", type="touchEnd", touchPoints=[])
+
+
+def tap_element(browser, selector):
+    left, top, width, height = browser.evaluate(
+        f"(() => {{ const e = document.querySelector({selector!r}); e.scrollIntoView({{ block: 'nearest' }}); "
+        "const r = e.getBoundingClientRect(); return [r.left, r.top, r.width, r.height]; })()")
+    tap(browser, left + width / 2, top + height / 2)
 
 
 def tapped_frames(browser):
@@ -282,6 +334,60 @@ def in_view(browser, element_id, width, height):
     return w > 0 and h > 0 and left >= 0 and top >= 0 and left + w <= width and top + h <= height
 
 
+def check_touch(url):
+    """A phone: the whole screen in view upright and on its side, and touch alone sets both marks,
+    zooms at a tap on the menu row, plays, loads a file by a name typed into the page's field and
+    records a take ended by a tap on the bar."""
+    browser = cdp.Browser(os.path.join(work, "profile-touch"), [
+        "--use-fake-ui-for-media-stream", "--use-fake-device-for-media-stream",
+        f"--use-file-for-fake-audio-capture={os.path.join(work, 'mic.wav')}"])
+    try:
+        for width, height in ((844, 390), (390, 844)):
+            viewport(browser, width, height, touch=True)
+            page = Page(browser, url, whole=False)
+            wide = browser.evaluate("document.documentElement.scrollWidth")
+            if not in_view(browser, "screen", width, height) or wide > width:
+                fail(f"at {width}x{height} the screen is at {rect_of(browser, 'screen')}, the page {wide} px wide")
+        page.tap_bar("F4")
+        # More at once than the keyboard buffer's 15 keys: the page holds the rest back, not the BIOS.
+        page.type_line("./././././././demo.")
+        browser.call("Input.dispatchKeyEvent", type="rawKeyDown", key="Backspace", code="Backspace",
+                     windowsVirtualKeyCode=8, commands=["deleteBackward"])
+        page.type_line(".snd")
+        page.inputs[-2:] = ["text:./././././././demo.snd"]
+        browser.call("Input.dispatchKeyEvent", type="keyDown", key="Enter", code="Enter", windowsVirtualKeyCode=13,
+                     text="\r")
+        page.inputs.append("key:Enter")
+        page.expect_canvas("touch-load")
+        if browser.evaluate("document.activeElement.id") != "screen":
+            fail(f"after the load the focus is on {browser.evaluate('document.activeElement.id')!r}")
+        page.tap(0, 100)
+        tap_element(browser, "#mark-side")
+        page.tap(100, 100, buttons=2)
+        page.tap(2 * 90 + 45, 325)  # <zoom>: a tap handled twice would zoom in and out again
+        page.expect_canvas("touch-marks-zoom")
+        browser.wait_for("sampler8Page.soundRunning()")
+        browser.evaluate(fit_tap)
+        page.tap_bar("F1")
+        browser.wait_for("tapped.some((chunk) => chunk.some((v) => Math.abs(v) > 0.1))", timeout_s=5)
+        time.sleep(1.2)
+        page.tap_bar("F3")
+        page.type_line("take.snd")
+        page.tap_bar("Enter")
+        page.type_line("132")
+        page.tap_bar("Enter")
+        page.tap_bar("Enter")
+        time.sleep(1)
+        page.tap_bar("Escape")
+        browser.wait_for("[...document.querySelectorAll('#written a')].some((a) => a.download === 'take.snd')")
+        take = downloaded(browser, "take.snd")
+        if take[9] != 132 or len(take) < 16 + sample_rate / 2:
+            fail(f"the take by touch has rate code {take[9]} and {len(take) - 16} samples")
+        print(f"touch: both marks, zoom, play, a load and a take of {len(take) - 16} samples, by touch alone")
+    finally:
+        browser.close()
+
+
 def check_layout(url):
     """The heading, the legend and the whole screen in view at a laptop's 1366x768, the screen at the
     largest whole factor on a maximised 1080p window; the fullscreen button only where the browser
@@ -326,9 +432,10 @@ def main():
 
 def run(url):
     check_layout(url)
+    check_touch(url)
     browser = cdp.Browser(os.path.join(work, "profile"), [
         "--use-fake-ui-for-media-stream", "--use-fake-device-for-media-stream",
-        f"--use-file-for-fake-audio-capture={os.path.join(work, 'mic.wav')}"])
+        f"--use-file-for-fake-audio-capture={os.path.join(work, 'mic.wav')}"], size=laptop)
     try:
         page = Page(browser, url)
         page.expect_screen("start")
@@ -373,7 +480,7 @@ def run(url):
         print("\n".join(browser.console_messages()))
         browser.close()
     # Without the flag that says yes for the user, headless Chromium refuses the microphone.
-    browser = cdp.Browser(os.path.join(work, "profile-refused"), ["--use-fake-device-for-media-stream"])
+    browser = cdp.Browser(os.path.join(work, "profile-refused"), ["--use-fake-device-for-media-stream"], size=laptop)
     try:
         page = Page(browser, url)
         check_refused_microphone(page)
