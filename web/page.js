@@ -517,12 +517,34 @@ const sampler8Page = (() => {
     else document.getElementById("stage").requestFullscreen().catch(() => {});
   }
 
+  // The service worker keeps this build's files for offline use. A newer build's worker waits
+  // until the page lets it take over, and the page then reloads to run the new build whole.
+  async function keepOffline() {
+    if (!navigator.serviceWorker) return;
+    const note = document.getElementById("update-note");
+    let taking_over = false;
+    try {
+      const registration = await navigator.serviceWorker.register("sw.js");
+      const offer = () => (note.hidden = !(registration.waiting && navigator.serviceWorker.controller));
+      offer();
+      registration.addEventListener("updatefound", () => registration.installing.addEventListener("statechange", offer));
+      document.getElementById("update").addEventListener("click", () => {
+        taking_over = true;
+        registration.waiting.postMessage("take over");
+      });
+      navigator.serviceWorker.addEventListener("controllerchange", () => taking_over && location.reload());
+    } catch (error) {
+      console.warn(`sampler8: not kept for offline use: ${error.message}`);
+    }
+  }
+
   // Opened from a file, the page cannot load its WebAssembly: it says so instead of starting.
   function start() {
     if (location.protocol === "file:") {
       document.getElementById("served-hint").hidden = false;
       return;
     }
+    keepOffline();
     window.Module = {
       preRun: [
         () => {

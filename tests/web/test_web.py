@@ -22,6 +22,7 @@ site, native_build = map(os.path.abspath, sys.argv[1:3])
 work = tempfile.mkdtemp(prefix="web-work.", dir=native_build)  # kept when the test fails
 render_script = os.path.join(native_build, "tests", "e2e_render_script")
 samples_dir = os.path.join(os.path.dirname(__file__), "..", "..", "samples")
+web_dir = os.path.abspath(os.path.join(os.path.dirname(__file__), "..", "..", "web"))
 tone_hz, capture_hz, rate_code = 500, 1000, 132
 laptop = (1366, 800)  # a window where the screen shows at 1x beside the legend
 sample_rate = 1193182 / (257 - rate_code)
@@ -388,6 +389,54 @@ def check_touch(url):
         browser.close()
 
 
+def serve(folder):
+    """A local server of `folder`, and its address."""
+    server = subprocess.Popen([sys.executable, os.path.join(os.path.dirname(__file__), "..", "..", "web", "serve.py"),
+                               folder, "0"], stdout=subprocess.PIPE, text=True)
+    return server, re.search(r"http://\S+", server.stdout.readline()).group(0)
+
+
+def check_offline():
+    """After one visit the page starts with the network off and can be installed; a new build's
+    files replace the kept ones, whole, once the page lets them."""
+    copy = os.path.join(work, "site")
+    shutil.copytree(site, copy)
+    server, url = serve(copy)
+    browser = cdp.Browser(os.path.join(work, "profile-offline"), size=laptop)
+    try:
+        Page(browser, url)
+        browser.wait_for("navigator.serviceWorker.controller !== null")
+        errors = browser.call("Page.getInstallabilityErrors")["installabilityErrors"]
+        if errors:
+            fail(f"the page cannot be installed: {errors}")
+        browser.call("Network.enable")
+        browser.call("Network.emulateNetworkConditions", offline=True, latency=0, downloadThroughput=-1,
+                     uploadThroughput=-1)
+        Page(browser, url)
+        browser.call("Network.emulateNetworkConditions", offline=False, latency=0, downloadThroughput=-1,
+                     uploadThroughput=-1)
+        # A new build: a changed page, and the worker written for it as the build writes it.
+        with open(os.path.join(copy, "page.js"), "a") as out:
+            out.write("\nwindow.rebuilt = true;\n")
+        subprocess.run(["cmake", f"-Dsite={copy}", f"-Dtemplate={web_dir}/service_worker.js.in", "-P",
+                        f"{web_dir}/service_worker.cmake"], check=True)
+        Page(browser, url)
+        browser.wait_for("!document.getElementById('update-note').hidden")
+        if browser.evaluate("window.rebuilt === true"):
+            fail("the new build's page ran before the old one let it take over")
+        browser.evaluate("document.getElementById('update').click()")
+        browser.wait_for("window.rebuilt === true && typeof sampler8Page !== 'undefined' && sampler8Page.firstFrameMs()")
+        caches = browser.evaluate("caches.keys()")
+        build = re.search(r'"(sampler8-[0-9a-f]+)"', open(os.path.join(copy, "sw.js")).read()).group(1)
+        if caches != [build]:
+            fail(f"after the new build the page keeps {caches}, not {[build]}")
+        print(f"offline: a reload without the network starts the program; installable; a new build replaces "
+              f"the kept files ({build})")
+    finally:
+        browser.close()
+        server.kill()
+
+
 def check_layout(url):
     """The heading, the legend and the whole screen in view at a laptop's 1366x768, the screen at the
     largest whole factor on a maximised 1080p window; the fullscreen button only where the browser
@@ -431,6 +480,7 @@ def main():
 
 
 def run(url):
+    check_offline()
     check_layout(url)
     check_touch(url)
     browser = cdp.Browser(os.path.join(work, "profile"), [
