@@ -27,6 +27,7 @@ const sampler8Page = (() => {
   const context2d = canvas.getContext("2d");
   const image = context2d.createImageData(640, 480);
   const about = document.getElementById("about");
+  const layout = document.getElementById("layout");
   const sound_note = document.getElementById("sound-note");
   const microphone_note = document.getElementById("microphone-note");
   const file_note = document.getElementById("file-note");
@@ -40,6 +41,9 @@ const sampler8Page = (() => {
   // What the program writes is offered for download; the page's own writes are not.
   const written = { nodes: new Set(), links: new Map(), scheduled: false, page_writing: false };
   let pointer_visible = true;
+  // The converter's code in the program's module is there to call once the runtime has started.
+  let runtimeReady;
+  const runtime_ready = new Promise((resolve) => (runtimeReady = resolve));
   let first_frame_ms = null;
 
   // Zero-wait yields go through a message, which a browser does not hold back as it does timers.
@@ -76,6 +80,7 @@ const sampler8Page = (() => {
   // the larger: beside the page's controls (their column at least `side_px` wide) or above them,
   // under the heading. A space smaller than 640x480 takes the screen at the fraction that fits.
   const side_px = 300;
+  const widest_side_px = 560;
   const gaps_px = 20; // the page's padding and the gap between the columns
 
   function scaleFor(width, height) {
@@ -99,6 +104,9 @@ const sampler8Page = (() => {
     if (device_factor >= ratio) scale = device_factor / ratio;
     canvas.style.width = `${640 * scale}px`;
     canvas.style.height = `${480 * scale}px`;
+    // The column beside the screen keeps its width whatever its notes say, so the screen stays put.
+    const side = Math.max(side_px, Math.min(widest_side_px, width - 640 * scale - gaps_px));
+    layout.style.gridTemplateColumns = document.body.classList.contains("stacked") ? "" : `auto ${side}px`;
   }
 
   function push(event) {
@@ -401,21 +409,56 @@ const sampler8Page = (() => {
     }
   }
 
-  function offerDownload(name, bytes) {
+  // The files kept in this browser, each offered as the sound file and as a WAV at its own rate,
+  // with what it holds.
+  function blobUrl(bytes, type) {
+    return URL.createObjectURL(new Blob([bytes], { type }));
+  }
+
+  function wavName(name) {
+    const stem = name.replace(/\.[^.]*$/, "");
+    return stem && `${stem}.wav` !== name ? `${stem}.wav` : `${name}.wav`;
+  }
+
+  function aboutSound(bytes) {
+    const sound = sampler8SoundFiles.describe(bytes);
+    if (sound.rate_code === null) return ` (format ${bytes[8]}: not a sound the program plays) `;
+    const raw = sound.header ? "" : ", raw samples";
+    return ` ${sampler8SoundFiles.seconds(sound).toFixed(1)} s at rate code ${sound.rate_code}${raw} `;
+  }
+
+  async function listFile(name, bytes) {
+    await runtime_ready;
     let item = written.links.get(name);
     if (!item) {
-      item = { li: document.createElement("li"), link: document.createElement("a"), size: document.createElement("span") };
-      item.link.download = name;
-      item.link.textContent = name;
-      item.li.append(item.link, item.size);
+      item = { li: document.createElement("li"), sound: document.createElement("a"), about: document.createElement("span"),
+               wav: document.createElement("a") };
+      item.sound.download = item.sound.textContent = name;
+      item.wav.download = wavName(name);
+      item.wav.textContent = "WAV";
+      item.li.append(item.sound, item.about, item.wav);
       written_list.append(item.li);
       written.links.set(name, item);
+      if (written.links.size === 1) keepSafe();
     } else {
-      URL.revokeObjectURL(item.link.href);
+      URL.revokeObjectURL(item.sound.href);
+      URL.revokeObjectURL(item.wav.href);
     }
-    item.link.href = URL.createObjectURL(new Blob([bytes], { type: "application/octet-stream" }));
-    item.size.textContent = ` (${bytes.length} bytes)`;
+    item.sound.href = blobUrl(bytes, "application/octet-stream");
+    item.about.textContent = aboutSound(bytes);
+    const wav = sampler8SoundFiles.wavOf(bytes);
+    item.wav.hidden = !wav;
+    item.wav.href = wav ? blobUrl(wav, "audio/wav") : "";
     written_list.parentElement.hidden = false;
+  }
+
+  // Asks the browser to keep the stored files through its clean-up when space runs short.
+  async function keepSafe() {
+    if (!navigator.storage || !navigator.storage.persist) return;
+    const safe = (await navigator.storage.persisted()) || (await navigator.storage.persist());
+    document.getElementById("kept-note").textContent = safe
+      ? "Files kept in this browser, safe from its clean-up:"
+      : "Files kept in this browser (it may clear them when it runs short of space):";
   }
 
   function offerWritten() {
@@ -426,7 +469,7 @@ const sampler8Page = (() => {
       const found = FS.analyzePath(path);
       if (!name || !found.exists || found.object !== node) continue; // removed, or moved away
       const bytes = FS.readFile(path);
-      offerDownload(name, bytes);
+      listFile(name, bytes);
       storeFile(name, bytes);
     }
     written.nodes.clear();
@@ -461,13 +504,40 @@ const sampler8Page = (() => {
     written.page_writing = false;
   }
 
-  async function addFiles(files) {
-    const names = [];
-    for (const file of files) {
-      writeFile(file.name, new Uint8Array(await file.arrayBuffer()));
-      names.push(file.name);
+  function keepFile(name, bytes) {
+    writeFile(name, bytes);
+    listFile(name, bytes);
+    storeFile(name, bytes);
+  }
+
+  // A sound file, with its header or raw, is added as it is; an audio file is made into one first,
+  // read only as far as the sound file takes. Sniffed from its first bytes.
+  const head_bytes = 65536;
+  const most_raw_bytes = 64 << 20; // far beyond the 256,000 bytes a load reads
+
+  async function addFile(file) {
+    try {
+      const head = new Uint8Array(await file.slice(0, head_bytes).arrayBuffer());
+      const source = sampler8SoundFiles.hasHeader(head) ? null : sampler8SoundFiles.audioSource(file.name, head);
+      if (!source) {
+        if (file.size > most_raw_bytes) return `${file.name} is no audio file and too large to be a sound file: nothing was added`;
+        keepFile(file.name, new Uint8Array(await file.arrayBuffer()));
+        return `Added ${file.name}: load it with F4`;
+      }
+      await runtime_ready;
+      const sound = await sampler8SoundFiles.toSoundFile(file, head, source);
+      keepFile(sound.name, sound.bytes);
+      const cut = sound.cut ? " (cut to the 255,968 samples a sound file holds)" : "";
+      return `${file.name} was converted to ${sound.name}: ${sound.seconds.toFixed(1)} s at rate code ${sound.rate_code}${cut}; load it with F4`;
+    } catch (error) {
+      return `${file.name} could not be read as audio (${error.message || error}): nothing was added`;
     }
-    if (names.length) file_note.textContent = `Added ${names.join(", ")}: load by name with F4.`;
+  }
+
+  async function addFiles(files) {
+    const notes = [];
+    for (const file of files) notes.push(await addFile(file));
+    if (notes.length) file_note.replaceChildren(...notes.map((note) => Object.assign(document.createElement("span"), { textContent: note })));
     focusScreen();
   }
 
@@ -479,7 +549,7 @@ const sampler8Page = (() => {
     if (demo.ok) writeFile("demo.snd", new Uint8Array(await demo.arrayBuffer()));
     for (const [name, bytes] of await storedFiles()) {
       writeFile(name, bytes);
-      offerDownload(name, bytes);
+      listFile(name, bytes);
     }
     watchWrites();
   }
@@ -552,6 +622,7 @@ const sampler8Page = (() => {
           prepareFolder().finally(() => removeRunDependency("folder"));
         },
       ],
+      onRuntimeInitialized: runtimeReady,
       onExit: showExit,
       onAbort: (what) => showEnd("sampler8 ended abnormally", String(what)),
     };

@@ -25,6 +25,13 @@ samples_dir = os.path.join(os.path.dirname(__file__), "..", "..", "samples")
 web_dir = os.path.abspath(os.path.join(os.path.dirname(__file__), "..", "..", "web"))
 tone_hz, capture_hz, rate_code = 500, 1000, 132
 laptop = (1366, 800)  # a window where the screen shows at 1x beside the legend
+converter = os.path.join(native_build, "tools", "sampler8-convert")
+# Audio files dropped on the page: name, rate, the tone of each channel, seconds; the rate code the
+# converter's rule gives (the nearest to the rate), and whether the sound is cut. At 9545 Hz, rate
+# code 132's own rate in whole Hz, the samples are taken as they stand, so the bytes must be the
+# converter's exactly; at 44.1 kHz the browser's resampler stands in for libsoxr.
+dropped_wavs = [("stereo 9545.wav", 9545, (700, 300), 28), ("tone44k.wav", 44100, (1000,), 2)]
+dropped_sounds = {"stereo 9545.snd": (132, "26.8 s", True, 0), "tone44k.snd": (230, "2.0 s", False, 1000)}
 sample_rate = 1193182 / (257 - rate_code)
 
 
@@ -40,14 +47,22 @@ def write_fixtures():
     with open(os.path.join(work, "tone.snd"), "wb") as out:
         out.write(header + samples)
     # The fake microphone: 1000 Hz at a quarter of full scale, 16-bit mono at 48 kHz.
-    frames = array.array("h", (round(8192 * math.sin(2 * math.pi * capture_hz * n / 48000)) for n in range(480000)))
-    with open(os.path.join(work, "mic.wav"), "wb") as out:
-        data = frames.tobytes()
-        out.write(b"RIFF" + (36 + len(data)).to_bytes(4, "little") + b"WAVEfmt " + (16).to_bytes(4, "little"))
-        out.write((1).to_bytes(2, "little") + (1).to_bytes(2, "little") + (48000).to_bytes(4, "little"))
-        out.write((96000).to_bytes(4, "little") + (2).to_bytes(2, "little") + (16).to_bytes(2, "little"))
-        out.write(b"data" + len(data).to_bytes(4, "little") + data)
+    write_wav("mic.wav", 48000, [[round(8192 * math.sin(2 * math.pi * capture_hz * n / 48000)) for n in range(480000)]])
+    for name, rate_hz, tones_hz, seconds in dropped_wavs:
+        write_wav(name, rate_hz, [[round(12000 * math.sin(2 * math.pi * hz * n / rate_hz)) for n in range(seconds * rate_hz)]
+                                  for hz in tones_hz])
     subprocess.run(["cp", os.path.join(samples_dir, "demo.snd"), work], check=True)
+
+
+def write_wav(name, rate_hz, channels):
+    """A 16-bit PCM WAV of the channels' values."""
+    frames = array.array("h", (channel[n] for n in range(len(channels[0])) for channel in channels))
+    data = frames.tobytes()
+    with open(os.path.join(work, name), "wb") as out:
+        out.write(b"RIFF" + (36 + len(data)).to_bytes(4, "little") + b"WAVEfmt " + (16).to_bytes(4, "little"))
+        out.write((1).to_bytes(2, "little") + len(channels).to_bytes(2, "little") + rate_hz.to_bytes(4, "little"))
+        out.write((rate_hz * 2 * len(channels)).to_bytes(4, "little") + (2 * len(channels)).to_bytes(2, "little"))
+        out.write((16).to_bytes(2, "little") + b"data" + len(data).to_bytes(4, "little") + data)
 
 
 # render_script's key names as the page's keys: key, code, key code.
@@ -295,13 +310,72 @@ def check_recording(page):
     if len(whole) < 0.8 * len(levels):
         fail(f"{capture_hz} Hz was recorded whole in {len(whole)} of {len(levels)} windows: "
              f"{' '.join(f'{v:.1f}' for v in levels)} steps")
+    wav = downloaded(browser, "rec.wav")
+    subprocess.run([converter, "to-audio", os.path.join(work, "rec.snd"), os.path.join(work, "rec.wav")], check=True,
+                   capture_output=True)
+    if wav != open(os.path.join(work, "rec.wav"), "rb").read():
+        fail(f"the WAV download of rec.snd ({wav and len(wav)} bytes) is not what to-audio writes")
     kept = browser.evaluate("""new Promise((resolve) => { const open = indexedDB.open('sampler8');
   open.onsuccess = () => { const get = open.result.transaction('files').objectStore('files').get('rec.snd');
   get.onsuccess = () => resolve(get.result ? get.result.length : -1); }; })""")
     if kept != len(data):
         fail(f"the browser's storage keeps {kept} bytes of rec.snd, not {len(data)}")
     print(f"recorded: {len(data) - 16} samples, {capture_hz} Hz at {statistics.median(levels):.1f} steps "
-          f"(whole in {len(whole)} of {len(levels)} windows of 0.1 s), kept in storage")
+          f"(whole in {len(whole)} of {len(levels)} windows of 0.1 s), kept in storage; its WAV is to-audio's")
+
+
+def page_file(browser, name):
+    """The bytes of a file in the program's folder, or None."""
+    encoded = browser.evaluate(f"""(() => {{
+  const path = '/sampler8/' + {name!r};
+  if (!FS.analyzePath(path).exists) return null;
+  const bytes = FS.readFile(path);
+  let text = ''; for (let i = 0; i < bytes.length; i += 8192) text += String.fromCharCode(...bytes.subarray(i, i + 8192));
+  return btoa(text);
+}})()""")
+    return None if encoded is None else base64.b64decode(encoded)
+
+
+def check_dropped_audio(page):
+    """Audio files dropped on the page become sound files as `sampler8-convert to-sound` makes them,
+    and the page says what it did. Compared with the converter's file of the same WAV: the same
+    header; at the source's own rate the same bytes; resampled, lengths within 2 samples and, where
+    both are there, at most 1 step apart in at most 1 % of the samples (the two resamplers' output
+    differs by far less than a step, so only a dither threshold can tip a byte); the tone's
+    frequency from its zero crossings."""
+    browser = page.browser
+    drop = {"items": [], "files": [os.path.join(work, name) for name, *_ in dropped_wavs], "dragOperationsMask": 1}
+    for kind in ("dragEnter", "dragOver", "drop"):
+        browser.call("Input.dispatchDragEvent", type=kind, x=page.left + 100, y=page.top + 100, data=drop)
+    notes = browser.wait_for("(() => { const n = [...document.querySelectorAll('#file-note span')].map((s) => s.textContent); "
+                             "return n.length === 2 && n; })()", timeout_s=60)
+    for (wav, *_), note in zip(dropped_wavs, notes):
+        name = wav[:-4] + ".snd"
+        code, seconds, cut, tone_hz = dropped_sounds[name]
+        said = (f"{wav} was converted to {name}: {seconds} at rate code {code}"
+                f"{' (cut to the 255,968 samples a sound file holds)' if cut else ''}; load it with F4")
+        if note != said:
+            fail(f"the page says {note!r}, not {said!r}")
+        made = page_file(browser, name)
+        expected_path = os.path.join(work, "converted-" + name)
+        subprocess.run([converter, "to-sound", os.path.join(work, wav), expected_path], check=True, capture_output=True)
+        expected = open(expected_path, "rb").read()
+        if made is None or made[:16] != expected[:16] or made[9] != code:
+            fail(f"{name}: header {made and list(made[:16])}, the converter's {list(expected[:16])}")
+        ours, theirs = made[16:], expected[16:]
+        apart = [abs(a - b) for a, b in zip(ours, theirs)]
+        if not tone_hz:
+            if ours != theirs:
+                fail(f"{name}: {sum(1 for a in apart if a)} of {len(theirs)} samples differ from the converter's")
+            continue
+        crossings = sum(1 for a, b in zip(ours, ours[1:]) if (a < 128) != (b < 128))
+        heard_hz = crossings / 2 / (len(ours) / (1193182 / (257 - code)))
+        if abs(len(ours) - len(theirs)) > 2 or max(apart) > 1 or sum(apart) > 0.01 * len(apart) or abs(heard_hz - tone_hz) > 5:
+            fail(f"{name}: {len(ours)} samples (the converter {len(theirs)}), {sum(apart)} a step apart, "
+                 f"at most {max(apart)}; {heard_hz:.1f} Hz")
+        print(f"dropped {wav}: {len(ours)} samples (the converter {len(theirs)}), {sum(apart)} of them a step apart, "
+              f"{heard_hz:.1f} Hz")
+    print("dropped stereo 9545.wav: the converter's bytes exactly, cut to 255,968 samples")
 
 
 def expect_end(browser, text, status_text):
@@ -491,19 +565,14 @@ def run(url):
         page.expect_screen("start")
         if browser.evaluate("sampler8Page.soundRunning() || document.getElementById('sound-note').hidden"):
             fail("sound started, or the page does not say it waits, before any click or key")
+        accepted = browser.evaluate("document.getElementById('pick').accept").split(",")
+        if ".snd" not in accepted or "audio/*" not in accepted:
+            fail(f"the picker's filter is {accepted}")
         node = browser.call("DOM.querySelector", nodeId=browser.call("DOM.getDocument")["root"]["nodeId"], selector="#pick")
         browser.evaluate("document.getElementById('pick').focus()")
         browser.call("DOM.setFileInputFiles", files=[os.path.join(work, "tone.snd")], nodeId=node["nodeId"])
         browser.wait_for("document.getElementById('file-note').textContent.includes('tone.snd')")
-        # A file dropped on the page lands in the program's folder too.
-        drop = {"items": [], "files": [os.path.join(work, "mic.wav")], "dragOperationsMask": 1}
-        for kind in ("dragEnter", "dragOver", "drop"):
-            browser.call("Input.dispatchDragEvent", type=kind, x=page.left + 100, y=page.top + 100, data=drop)
-        dropped = browser.wait_for("FS.analyzePath('/sampler8/mic.wav').exists && FS.stat('/sampler8/mic.wav').size")
-        if dropped != os.path.getsize(os.path.join(work, "mic.wav")):
-            fail(f"the dropped file has {dropped} bytes in the page")
-        if browser.evaluate("document.querySelectorAll('#written a').length") != 0:
-            fail("a file picked into the page is offered as one the program wrote")
+        check_dropped_audio(page)
         # A browser gives the picker its focus back once its dialog closes: keys still reach the program.
         browser.evaluate("document.getElementById('pick').focus()")
         page.send("key:F4", "text:demo.snd", "key:Enter")
@@ -525,6 +594,10 @@ def run(url):
                          "sampler8Page.firstFrameMs()")
         if downloaded(browser, "rec.snd") is None:
             fail("after a restart the page no longer offers rec.snd")
+        listed = browser.evaluate("[...document.querySelectorAll('#written li')].map((li) => li.textContent)")
+        rec_seconds = (len(downloaded(browser, "rec.snd")) - 16) / sample_rate
+        if f"rec.snd {rec_seconds:.1f} s at rate code 132 WAV" not in listed:
+            fail(f"the kept files are listed as {listed}")
         print("ended: the quit shown; after a restart rec.snd is still offered")
     finally:
         print("\n".join(browser.console_messages()))
