@@ -2,7 +2,7 @@
 BUILD ?= build
 JOBS ?= $(shell nproc)
 
-.PHONY: run test test-sanitized fuzz format-check bench package screenshots deps deps-run deps-web build clean web web-run
+.PHONY: run test test-sanitized fuzz format-check bench package screenshots deps deps-run deps-web build clean web web-run web-screenshots
 
 # Only what running needs: the programs, without the tests and their tools. A normal quit's
 # status is the terminal's row count, which scripts/run.sh does not take for a failure.
@@ -49,6 +49,10 @@ web: deps-web
 
 web-run: web
 	python3 web/serve.py $(BUILD)/web/site $(WEB_PORT)
+
+# The README's pictures of the page, taken from the real page in headless Chromium.
+web-screenshots: web
+	python3 tests/web/make_screenshots.py $(BUILD)/web/site docs
 
 bench: build
 	bench/run-all.sh $(BUILD)

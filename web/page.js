@@ -631,6 +631,10 @@ const sampler8Page = (() => {
     document.body.append(program);
   }
 
+  // Leaving the page in the middle of a take would lose it: the browser asks first.
+  window.addEventListener("beforeunload", (event) => {
+    if (capture.state === capture_state.running) event.preventDefault();
+  });
   window.addEventListener("keydown", onPageKeyDown);
   canvas.addEventListener("contextmenu", (event) => event.preventDefault());
   canvas.addEventListener("pointerdown", onPointerDown);

@@ -417,12 +417,15 @@ def check_touch(url):
         "--use-fake-ui-for-media-stream", "--use-fake-device-for-media-stream",
         f"--use-file-for-fake-audio-capture={os.path.join(work, 'mic.wav')}"])
     try:
-        for width, height in ((844, 390), (390, 844)):
+        viewport(browser, 844, 390, touch=True)
+        Page(browser, url, whole=False)
+        for width, height in ((844, 390), (390, 844)):  # on its side, then turned upright
             viewport(browser, width, height, touch=True)
-            page = Page(browser, url, whole=False)
+            time.sleep(0.3)
             wide = browser.evaluate("document.documentElement.scrollWidth")
             if not in_view(browser, "screen", width, height) or wide > width:
                 fail(f"at {width}x{height} the screen is at {rect_of(browser, 'screen')}, the page {wide} px wide")
+        page = Page(browser, url, whole=False)
         page.tap_bar("F4")
         # More at once than the keyboard buffer's 15 keys: the page holds the rest back, not the BIOS.
         page.type_line("./././././././demo.")
