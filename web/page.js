@@ -68,12 +68,10 @@ const sampler8Page = (() => {
     }
   }
 
-  function showPointer(visible) {
-    if (visible === pointer_visible) return;
+  function showPointer(visible, keys_waiting) {
+    if (visible !== pointer_visible) canvas.style.cursor = visible ? "default" : "none";
     pointer_visible = visible;
-    canvas.style.cursor = visible ? "default" : "none";
-    if (!visible) line.pointer_hidden = true;
-    else if (line.prompting && line.pointer_hidden) endLine();
+    if (line.prompting && line.entered && visible && !keys_waiting && events.length === 0) endLine();
   }
 
   // The screen at the largest whole factor of device pixels that fits, in whichever layout gives
@@ -217,13 +215,14 @@ const sampler8Page = (() => {
 
   // The line the program is reading at a prompt, typed in the page's text field: a phone's
   // keyboard shows only for a text field. The field is focused by the tap that opens a prompt,
-  // and let go once the program shows its pointer again, back at its commands. What is typed
-  // reaches the program as keys, edits as Backspaces, however the device's keyboard made them.
-  const line = { prompting: false, pointer_hidden: false, sent: "" };
+  // and let go once the program is back at its commands: an Enter sent, every key taken, and its
+  // pointer shown (it hides it from taking a command until its next one). What is typed reaches
+  // the program as keys, edits as Backspaces, however the device's keyboard made them.
+  const line = { prompting: false, entered: false, sent: "" };
   const encoder = new TextEncoder();
 
   function beginLine() {
-    Object.assign(line, { prompting: true, pointer_hidden: !pointer_visible });
+    Object.assign(line, { prompting: true, entered: false });
     clearLine();
     line_field.focus();
   }
@@ -263,6 +262,7 @@ const sampler8Page = (() => {
     event.preventDefault();
     onLineInput();
     pushKey(event_kind.key, "Enter");
+    line.entered = true;
     clearLine();
   }
 
@@ -273,6 +273,7 @@ const sampler8Page = (() => {
     startSound();
     pushKey(event_kind.key, name);
     if (name === "Enter" || name === "Escape") clearLine();
+    if (name === "Enter") line.entered = true;
     if ((name === "F3" || name === "F4") && last_pointer_type !== "mouse") beginLine();
   }
 
