@@ -437,7 +437,11 @@ const sampler8Page = (() => {
       item.sound.download = item.sound.textContent = name;
       item.wav.download = wavName(name);
       item.wav.textContent = "WAV";
-      item.li.append(item.sound, item.about, item.wav);
+      const forget = document.createElement("button");
+      forget.type = "button";
+      forget.textContent = "Forget";
+      forget.addEventListener("click", () => forgetFile(name));
+      item.li.append(item.sound, item.about, item.wav, " ", forget);
       written_list.append(item.li);
       written.links.set(name, item);
       if (written.links.size === 1) keepSafe();
@@ -451,6 +455,22 @@ const sampler8Page = (() => {
     item.wav.hidden = !wav;
     item.wav.href = wav ? blobUrl(wav, "audio/wav") : "";
     written_list.parentElement.hidden = false;
+  }
+
+  // A kept file is no longer kept: it stays in the program's folder until the page is left.
+  async function forgetFile(name) {
+    if (!confirm(`Forget ${name}? It will be gone from this browser once the page is left.`)) return focusScreen();
+    const item = written.links.get(name);
+    URL.revokeObjectURL(item.sound.href);
+    URL.revokeObjectURL(item.wav.href);
+    item.li.remove();
+    written.links.delete(name);
+    try {
+      (await openStore()).transaction("files", "readwrite").objectStore("files").delete(name);
+    } catch (error) {
+      console.warn(`sampler8: ${name} could not be forgotten: ${error.message}`);
+    }
+    focusScreen();
   }
 
   // Asks the browser to keep the stored files through its clean-up when space runs short.

@@ -119,6 +119,19 @@ class Browser:
                 return message["result"]
             self.events.append(message)
 
+    def wait_for_dialog(self, timeout_s=10):
+        """Waits until the page opens a dialog (alert, confirm, beforeunload)."""
+        deadline = time.monotonic() + timeout_s
+        while not any(e.get("method") == "Page.javascriptDialogOpening" for e in self.events):
+            if time.monotonic() > deadline:
+                raise AssertionError("timed out waiting for a dialog")
+            self._receive_one()
+
+    def _receive_one(self):
+        message = json.loads(self.ws.receive())
+        if "id" not in message:
+            self.events.append(message)
+
     def evaluate(self, expression):
         """The value of a JavaScript expression in the page, promises awaited."""
         result = self.call("Runtime.evaluate", expression=expression, awaitPromise=True, returnByValue=True)

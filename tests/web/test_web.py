@@ -6,6 +6,7 @@ end with its status.
 Usage: test_web.py SITE_DIR NATIVE_BUILD_DIR (its e2e_render_script; the work folder goes there)"""
 import array
 import base64
+import json
 import math
 import os
 import re
@@ -282,6 +283,13 @@ def record(page, name, seconds):
     return downloaded(page.browser, name)
 
 
+def kept_bytes(browser, name):
+    """The size of `name` in the browser's storage; -1 when it is not kept."""
+    return browser.evaluate(f"""new Promise((resolve) => {{ const open = indexedDB.open('sampler8');
+  open.onsuccess = () => {{ const get = open.result.transaction('files').objectStore('files').get({name!r});
+  get.onsuccess = () => resolve(get.result ? get.result.length : -1); }}; }})""")
+
+
 def check_recording(page):
     browser = page.browser
     data = record(page, "rec.snd", 2)
@@ -315,9 +323,7 @@ def check_recording(page):
                    capture_output=True)
     if wav != open(os.path.join(work, "rec.wav"), "rb").read():
         fail(f"the WAV download of rec.snd ({wav and len(wav)} bytes) is not what to-audio writes")
-    kept = browser.evaluate("""new Promise((resolve) => { const open = indexedDB.open('sampler8');
-  open.onsuccess = () => { const get = open.result.transaction('files').objectStore('files').get('rec.snd');
-  get.onsuccess = () => resolve(get.result ? get.result.length : -1); }; })""")
+    kept = kept_bytes(browser, "rec.snd")
     if kept != len(data):
         fail(f"the browser's storage keeps {kept} bytes of rec.snd, not {len(data)}")
     print(f"recorded: {len(data) - 16} samples, {capture_hz} Hz at {statistics.median(levels):.1f} steps "
@@ -599,9 +605,17 @@ def run(url):
             fail("after a restart the page no longer offers rec.snd")
         listed = browser.evaluate("[...document.querySelectorAll('#written li')].map((li) => li.textContent)")
         rec_seconds = (len(downloaded(browser, "rec.snd")) - 16) / sample_rate
-        if f"rec.snd {rec_seconds:.1f} s at rate code 132 WAV" not in listed:
+        if not any(item.startswith(f"rec.snd {rec_seconds:.1f} s at rate code 132 WAV") for item in listed):
             fail(f"the kept files are listed as {listed}")
-        print("ended: the quit shown; after a restart rec.snd is still offered")
+        # Forgotten, a file is no longer kept in the browser's storage.
+        browser.ws.send(json.dumps({"id": 0, "method": "Runtime.evaluate", "params": {"expression": (
+            "setTimeout(() => [...document.querySelectorAll('#written li')].find((li) => "
+            "li.textContent.startsWith('rec.snd')).querySelector('button').click())")}}))
+        browser.wait_for_dialog()
+        browser.call("Page.handleJavaScriptDialog", accept=True)
+        if kept_bytes(browser, "rec.snd") != -1:
+            fail("a forgotten file is still kept in the browser's storage")
+        print("ended: the quit shown; after a restart rec.snd is still offered and listed; forgotten, it is not kept")
     finally:
         print("\n".join(browser.console_messages()))
         browser.close()
