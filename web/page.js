@@ -38,7 +38,8 @@ const sampler8Page = (() => {
   const events = [];
   const sound = { context: null, output: null, starting: null, running: false };
   const capture = { state: capture_state.closed, attempt: 0, stream: null, source: null, node: null, frames: [], queued: 0 };
-  // What the program writes is offered for download; the page's own writes are not.
+  // The files the program writes, noticed as it closes them (the page keeps its own writes itself),
+  // and the list of every kept file.
   const written = { nodes: new Set(), links: new Map(), scheduled: false, page_writing: false };
   let pointer_visible = true;
   // The converter's code in the program's module is there to call once the runtime has started.
@@ -249,10 +250,14 @@ const sampler8Page = (() => {
     line.sent = line_field.value;
   }
 
+  // Escape clears the program's line, as it clears the field; Backspace in an empty field still
+  // takes back what was typed at the prompt some other way.
   function onLineKeyDown(event) {
     if (event.key === "Escape") {
       pushKey(event_kind.key, "Escape");
       clearLine();
+    } else if (event.key === "Backspace" && line_field.value === "") {
+      pushKey(event_kind.key, "Backspace");
     } else if (event.key !== "Enter" && event.key !== "Backspace" && program_keys.has(event.key)) {
       onKeyDown(event);
     }
