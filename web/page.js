@@ -690,6 +690,7 @@ const sampler8Page = (() => {
   fullscreen.hidden = !document.fullscreenEnabled;
   fullscreen.addEventListener("click", toggleFullscreen);
   document.getElementById("controls").addEventListener("click", focusScreen);
+  written_list.addEventListener("click", (event) => event.target.closest("a") && setTimeout(focusScreen, 0));
   document.addEventListener("fullscreenchange", fit);
   // The runtime ends the program by throwing its exit status through the page's last await.
   window.addEventListener("unhandledrejection", (event) => {

@@ -318,6 +318,14 @@ def check_recording(page):
     if len(whole) < 0.8 * len(levels):
         fail(f"{capture_hz} Hz was recorded whole in {len(whole)} of {len(levels)} windows: "
              f"{' '.join(f'{v:.1f}' for v in levels)} steps")
+    # A download clicked leaves the next key to the program.
+    browser.call("Browser.setDownloadBehavior", behavior="deny")
+    x, y = browser.evaluate("(() => { const link = [...document.querySelectorAll('#written a')]"
+                            ".find((a) => a.download === 'rec.wav'); link.scrollIntoView({ block: 'nearest' }); "
+                            "const r = link.getBoundingClientRect(); return [r.left + r.width / 2, r.top + r.height / 2]; })()")
+    browser.mouse("mousePressed", x, y, "left")
+    browser.mouse("mouseReleased", x, y, "left")
+    browser.wait_for("document.activeElement.id === 'screen'", timeout_s=5)
     wav = downloaded(browser, "rec.wav")
     subprocess.run([converter, "to-audio", os.path.join(work, "rec.snd"), os.path.join(work, "rec.wav")], check=True,
                    capture_output=True)
