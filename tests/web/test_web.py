@@ -1,8 +1,10 @@
 """The browser version end to end in headless Chromium, with a tone file as the fake microphone:
-the screen pixel for pixel against the scripted host, files picked and dropped into the page and
-one loaded at F4, marks by clicks, zoom, a play heard on a tap of the page's audio graph, a
-recording offered for download and kept in the browser's storage, a refused microphone, and the
-end with its status.
+offline starts and a new build's take-over; the layout at a laptop's and a 1080p window's size and
+the file:// hint; a phone's touch alone (marks, zoom, play, a load typed in the line field, a take);
+the screen pixel for pixel against the scripted host, a file picked and audio files dropped and
+compared with the converter's, marks by clicks, zoom, a play heard on a tap of the page's audio
+graph, a recording offered as a sound file and as to-audio's WAV and kept in the browser's
+storage, a refused microphone, and the end with its words.
 Usage: test_web.py SITE_DIR NATIVE_BUILD_DIR (its e2e_render_script; the work folder goes there)"""
 import array
 import base64
