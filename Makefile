@@ -2,7 +2,7 @@
 BUILD ?= build
 JOBS ?= $(shell nproc)
 
-.PHONY: run test test-sanitized fuzz format-check bench package screenshots deps deps-run deps-web build clean web web-run
+.PHONY: run test test-sanitized fuzz format-check bench package screenshots deps deps-run deps-web build clean web web-run web-screenshots
 
 # Only what running needs: the programs, without the tests and their tools. A normal quit's
 # status is the terminal's row count, which scripts/run.sh does not take for a failure.
@@ -46,14 +46,19 @@ fuzz: deps
 format-check: deps
 	git ls-files '*.cpp' '*.h' | xargs clang-format --dry-run -Werror
 
-# The browser version: a folder of static files, and that folder served on localhost.
+# The browser version: a folder of static files, and that folder served on localhost. Opened as
+# a file the page cannot load its WebAssembly, so it must be served.
+WEB_PORT ?= 8008
 web: deps-web
 	scripts/build-web.sh $(BUILD)/web $(JOBS)
-	@echo "The page is in $(BUILD)/web/site"
+	@echo "The page is in $(BUILD)/web/site. Serve it, do not open it as a file: make web-run serves it at http://localhost:$(WEB_PORT)/"
 
-WEB_PORT ?= 8008
 web-run: web
 	python3 web/serve.py $(BUILD)/web/site $(WEB_PORT)
+
+# The README's pictures of the page, taken from the real page in headless Chromium.
+web-screenshots: web
+	python3 tests/web/make_screenshots.py $(BUILD)/web/site docs
 
 bench: build
 	bench/run-all.sh $(BUILD)

@@ -26,19 +26,25 @@ const sampler8Page = (() => {
   const canvas = document.getElementById("screen");
   const context2d = canvas.getContext("2d");
   const image = context2d.createImageData(640, 480);
-  const below = document.getElementById("below");
+  const about = document.getElementById("about");
+  const layout = document.getElementById("layout");
   const sound_note = document.getElementById("sound-note");
   const microphone_note = document.getElementById("microphone-note");
   const file_note = document.getElementById("file-note");
   const written_list = document.getElementById("written");
   const ended = document.getElementById("ended");
+  const line_field = document.getElementById("line");
 
   const events = [];
   const sound = { context: null, output: null, starting: null, running: false };
   const capture = { state: capture_state.closed, attempt: 0, stream: null, source: null, node: null, frames: [], queued: 0 };
-  // What the program writes is offered for download; the page's own writes are not.
+  // The files the program writes, noticed as it closes them (the page keeps its own writes itself),
+  // and the list of every kept file.
   const written = { nodes: new Set(), links: new Map(), scheduled: false, page_writing: false };
   let pointer_visible = true;
+  // The converter's code in the program's module is there to call once the runtime has started.
+  let runtimeReady;
+  const runtime_ready = new Promise((resolve) => (runtimeReady = resolve));
   let first_frame_ms = null;
 
   // Zero-wait yields go through a message, which a browser does not hold back as it does timers.
@@ -63,20 +69,43 @@ const sampler8Page = (() => {
     }
   }
 
-  function showPointer(visible) {
-    if (visible === pointer_visible) return;
+  function showPointer(visible, keys_waiting) {
+    if (visible !== pointer_visible) canvas.style.cursor = visible ? "default" : "none";
     pointer_visible = visible;
-    canvas.style.cursor = visible ? "default" : "none";
+    if (line.prompting && line.entered && visible && !keys_waiting && events.length === 0) endLine();
   }
 
-  // The canvas at the largest whole factor of device pixels that fits above the notes.
+  // The screen at the largest whole factor of device pixels that fits, in whichever layout gives
+  // the larger: beside the page's controls (their column at least `side_px` wide) or above them,
+  // under the heading. A space smaller than 640x480 takes the screen at the fraction that fits.
+  const side_px = 300;
+  const widest_side_px = 560;
+  const gaps_px = 20; // the page's padding and the gap between the columns
+
+  function scaleFor(width, height) {
+    return Math.min(width / 640, height / 480);
+  }
+
   function fit() {
+    const width = document.documentElement.clientWidth;
+    const height = window.innerHeight;
+    let scale;
+    if (document.fullscreenElement) {
+      scale = scaleFor(width, height);
+    } else {
+      const beside = scaleFor(width - side_px - gaps_px, height - 8);
+      const above = scaleFor(width - 8, height - about.offsetHeight - gaps_px);
+      document.body.classList.toggle("stacked", above > beside);
+      scale = Math.max(beside, above);
+    }
     const ratio = window.devicePixelRatio || 1;
-    const width = document.documentElement.clientWidth - 16;
-    const height = window.innerHeight - below.offsetHeight - 24;
-    const factor = Math.max(1, Math.floor(Math.min((width * ratio) / 640, (height * ratio) / 480)));
-    canvas.style.width = `${(640 * factor) / ratio}px`;
-    canvas.style.height = `${(480 * factor) / ratio}px`;
+    const device_factor = Math.floor(scale * ratio);
+    if (device_factor >= ratio) scale = device_factor / ratio;
+    canvas.style.width = `${640 * scale}px`;
+    canvas.style.height = `${480 * scale}px`;
+    // The column beside the screen keeps its width whatever its notes say, so the screen stays put.
+    const side = Math.max(side_px, Math.min(widest_side_px, width - 640 * scale - gaps_px));
+    layout.style.gridTemplateColumns = document.body.classList.contains("stacked") ? "" : `auto ${side}px`;
   }
 
   function push(event) {
@@ -127,25 +156,136 @@ const sampler8Page = (() => {
     return { x: Math.min(Math.max(x, 0), 640), y: Math.min(Math.max(y, 0), 479) };
   }
 
-  const button_bits = [1, 4, 2]; // the page's left, middle, right buttons as the driver's bits
-  let buttons_down = 0;
+  // Where the program takes a press (its own layout of the screen): above the trace's end a press
+  // sets a mark, in the menu band below it a left press picks the item at x / 90.
+  const trace_end_y = 300;
+  const menu_end_y = 350;
+  const menu_item_width = 90;
+  const prompting_menu_items = [3, 4]; // <recrd> and <load> ask for a line
 
-  function onMouse(event) {
-    const bit = button_bits[event.button] || 0;
-    if (event.type === "mousedown") {
-      if (event.target !== canvas || !bit) return;
-      canvas.focus();
-      startSound();
-      buttons_down |= bit;
-      push({ kind: event_kind.button_down, ...screenPixel(event), button: bit, shift: 0, name: "" });
-      event.preventDefault();
-    } else if (event.type === "mouseup") {
-      if (!(buttons_down & bit)) return;
-      buttons_down &= ~bit;
-      push({ kind: event_kind.button_up, ...screenPixel(event), button: bit, shift: 0, name: "" });
-    } else if (event.target === canvas || buttons_down) {
-      push({ kind: event_kind.pointer_move, ...screenPixel(event), button: 0, shift: 0, name: "" });
+  // One pointer at a time works the mouse: the first mouse, pen or finger down on the screen, until
+  // it leaves; a second finger is no second button. A mouse's buttons are its own (PointerEvent's
+  // bits are the driver's: 1 left, 2 right, 4 middle); a finger or a pen tip is the left button,
+  // or the right one on the trace while the bar's mark switch says so.
+  const pointer = { id: null, touch_bit: 1, held: 0 };
+  let right_marks = false;
+  let last_pointer_type = "mouse";
+
+  function heldBits(event) {
+    if (event.pointerType === "mouse") return event.buttons & 7;
+    return (event.buttons & 1 ? pointer.touch_bit : 0) | (event.buttons & 2);
+  }
+
+  function pushButtons(event, bits) {
+    const at = screenPixel(event);
+    for (const bit of [1, 2, 4]) {
+      if ((bits & bit) === (pointer.held & bit)) continue;
+      const kind = bits & bit ? event_kind.button_down : event_kind.button_up;
+      push({ kind, ...at, button: bit, shift: 0, name: "" });
     }
+    pointer.held = bits;
+  }
+
+  function onPointerDown(event) {
+    if (pointer.id !== null && pointer.id !== event.pointerId) return;
+    const at = screenPixel(event);
+    pointer.id = event.pointerId;
+    pointer.touch_bit = right_marks && at.y < trace_end_y ? 2 : 1;
+    canvas.setPointerCapture(event.pointerId);
+    startSound();
+    const opens_prompt = at.y >= trace_end_y && at.y < menu_end_y && prompting_menu_items.includes(Math.floor(at.x / menu_item_width));
+    if (event.pointerType !== "mouse" && opens_prompt && event.button === 0) beginLine();
+    else focusScreen();
+    pushButtons(event, heldBits(event));
+    event.preventDefault();
+  }
+
+  function onPointerMove(event) {
+    if (pointer.id !== null && event.pointerId !== pointer.id) return;
+    if (pointer.id === null && (event.pointerType !== "mouse" || event.buttons)) return;
+    const bits = heldBits(event);
+    if (bits !== pointer.held) pushButtons(event, bits);
+    else push({ kind: event_kind.pointer_move, ...screenPixel(event), button: 0, shift: 0, name: "" });
+  }
+
+  function onPointerUp(event) {
+    if (event.pointerId !== pointer.id) return;
+    pushButtons(event, event.type === "pointerup" ? heldBits(event) : 0);
+    if (pointer.held === 0) pointer.id = null;
+  }
+
+  // The line the program is reading at a prompt, typed in the page's text field: a phone's
+  // keyboard shows only for a text field. The field is focused by the tap that opens a prompt,
+  // and let go once the program is back at its commands: an Enter sent, every key taken, and its
+  // pointer shown (it hides it from taking a command until its next one). What is typed reaches
+  // the program as keys, edits as Backspaces, however the device's keyboard made them.
+  const line = { prompting: false, entered: false, sent: "" };
+  const encoder = new TextEncoder();
+
+  function beginLine() {
+    Object.assign(line, { prompting: true, entered: false });
+    clearLine();
+    line_field.focus();
+  }
+
+  function endLine() {
+    line.prompting = false;
+    clearLine();
+    if (document.activeElement === line_field) focusScreen();
+  }
+
+  function clearLine() {
+    line_field.value = "";
+    line.sent = "";
+  }
+
+  function onLineInput() {
+    const sent = [...line.sent];
+    const typed = [...line_field.value];
+    let same = 0;
+    while (same < sent.length && same < typed.length && sent[same] === typed[same]) ++same;
+    const erased = encoder.encode(sent.slice(same).join("")).length; // the program keeps bytes
+    for (let i = 0; i < erased; ++i) pushKey(event_kind.key, "Backspace");
+    for (const character of typed.slice(same)) pushKey(event_kind.text, character);
+    line.sent = line_field.value;
+  }
+
+  // Escape clears the program's line, as it clears the field; Backspace in an empty field still
+  // takes back what was typed at the prompt some other way.
+  function onLineKeyDown(event) {
+    if (event.key === "Escape") {
+      pushKey(event_kind.key, "Escape");
+      clearLine();
+    } else if (event.key === "Backspace" && line_field.value === "") {
+      pushKey(event_kind.key, "Backspace");
+    } else if (event.key !== "Enter" && event.key !== "Backspace" && program_keys.has(event.key)) {
+      onKeyDown(event);
+    }
+  }
+
+  function onLineSubmit(event) {
+    event.preventDefault();
+    onLineInput();
+    pushKey(event_kind.key, "Enter");
+    line.entered = true;
+    clearLine();
+  }
+
+  // The bar's keys send what the keyboard's would. A press on the bar leaves focus where it was,
+  // so that a phone's keyboard stays up while a prompt is answered.
+  function onBarKey(event) {
+    const name = event.currentTarget.dataset.key;
+    startSound();
+    pushKey(event_kind.key, name);
+    if (name === "Enter" || name === "Escape") clearLine();
+    if (name === "Enter") line.entered = true;
+    if ((name === "F3" || name === "F4") && last_pointer_type !== "mouse") beginLine();
+  }
+
+  function toggleMarkSide(event) {
+    right_marks = !right_marks;
+    event.currentTarget.setAttribute("aria-pressed", String(right_marks));
+    event.currentTarget.textContent = right_marks ? "Tap: right mark" : "Tap: left mark";
   }
 
   // Browsers start sound only from a click or key: the first one starts it.
@@ -275,21 +415,76 @@ const sampler8Page = (() => {
     }
   }
 
-  function offerDownload(name, bytes) {
+  // The files kept in this browser, each offered as the sound file and as a WAV at its own rate,
+  // with what it holds.
+  function blobUrl(bytes, type) {
+    return URL.createObjectURL(new Blob([bytes], { type }));
+  }
+
+  function wavName(name) {
+    const stem = name.replace(/\.[^.]*$/, "");
+    return stem && `${stem}.wav` !== name ? `${stem}.wav` : `${name}.wav`;
+  }
+
+  function aboutSound(bytes) {
+    const sound = sampler8SoundFiles.describe(bytes);
+    if (sound.rate_code === null) return ` (format ${bytes[8]}: not a sound the program plays) `;
+    const raw = sound.header ? "" : ", raw samples";
+    return ` ${sampler8SoundFiles.seconds(sound).toFixed(1)} s at rate code ${sound.rate_code}${raw} `;
+  }
+
+  async function listFile(name, bytes) {
+    await runtime_ready;
     let item = written.links.get(name);
     if (!item) {
-      item = { li: document.createElement("li"), link: document.createElement("a"), size: document.createElement("span") };
-      item.link.download = name;
-      item.link.textContent = name;
-      item.li.append(item.link, item.size);
+      item = { li: document.createElement("li"), sound: document.createElement("a"), about: document.createElement("span"),
+               wav: document.createElement("a") };
+      item.sound.download = item.sound.textContent = name;
+      item.wav.download = wavName(name);
+      item.wav.textContent = "WAV";
+      const forget = document.createElement("button");
+      forget.type = "button";
+      forget.textContent = "Forget";
+      forget.addEventListener("click", () => forgetFile(name));
+      item.li.append(item.sound, item.about, item.wav, " ", forget);
       written_list.append(item.li);
       written.links.set(name, item);
+      if (written.links.size === 1) keepSafe();
     } else {
-      URL.revokeObjectURL(item.link.href);
+      URL.revokeObjectURL(item.sound.href);
+      URL.revokeObjectURL(item.wav.href);
     }
-    item.link.href = URL.createObjectURL(new Blob([bytes], { type: "application/octet-stream" }));
-    item.size.textContent = ` (${bytes.length} bytes)`;
+    item.sound.href = blobUrl(bytes, "application/octet-stream");
+    item.about.textContent = aboutSound(bytes);
+    const wav = sampler8SoundFiles.wavOf(bytes);
+    item.wav.hidden = !wav;
+    item.wav.href = wav ? blobUrl(wav, "audio/wav") : "";
     written_list.parentElement.hidden = false;
+  }
+
+  // A kept file is no longer kept: it stays in the program's folder until the page is left.
+  async function forgetFile(name) {
+    if (!confirm(`Forget ${name}? It will be gone from this browser once the page is left.`)) return focusScreen();
+    const item = written.links.get(name);
+    URL.revokeObjectURL(item.sound.href);
+    URL.revokeObjectURL(item.wav.href);
+    item.li.remove();
+    written.links.delete(name);
+    try {
+      (await openStore()).transaction("files", "readwrite").objectStore("files").delete(name);
+    } catch (error) {
+      console.warn(`sampler8: ${name} could not be forgotten: ${error.message}`);
+    }
+    focusScreen();
+  }
+
+  // Asks the browser to keep the stored files through its clean-up when space runs short.
+  async function keepSafe() {
+    if (!navigator.storage || !navigator.storage.persist) return;
+    const safe = (await navigator.storage.persisted()) || (await navigator.storage.persist());
+    document.getElementById("kept-note").textContent = safe
+      ? "Files kept in this browser, safe from its clean-up:"
+      : "Files kept in this browser (it may clear them when it runs short of space):";
   }
 
   function offerWritten() {
@@ -300,7 +495,7 @@ const sampler8Page = (() => {
       const found = FS.analyzePath(path);
       if (!name || !found.exists || found.object !== node) continue; // removed, or moved away
       const bytes = FS.readFile(path);
-      offerDownload(name, bytes);
+      listFile(name, bytes);
       storeFile(name, bytes);
     }
     written.nodes.clear();
@@ -335,14 +530,41 @@ const sampler8Page = (() => {
     written.page_writing = false;
   }
 
-  async function addFiles(files) {
-    const names = [];
-    for (const file of files) {
-      writeFile(file.name, new Uint8Array(await file.arrayBuffer()));
-      names.push(file.name);
+  function keepFile(name, bytes) {
+    writeFile(name, bytes);
+    listFile(name, bytes);
+    storeFile(name, bytes);
+  }
+
+  // A sound file, with its header or raw, is added as it is; an audio file is made into one first,
+  // read only as far as the sound file takes. Sniffed from its first bytes.
+  const head_bytes = 65536;
+  const most_raw_bytes = 64 << 20; // far beyond the 256,000 bytes a load reads
+
+  async function addFile(file) {
+    try {
+      const head = new Uint8Array(await file.slice(0, head_bytes).arrayBuffer());
+      const source = sampler8SoundFiles.hasHeader(head) ? null : sampler8SoundFiles.audioSource(file.name, head);
+      if (!source) {
+        if (file.size > most_raw_bytes) return `${file.name} is no audio file and too large to be a sound file: nothing was added`;
+        keepFile(file.name, new Uint8Array(await file.arrayBuffer()));
+        return `Added ${file.name}: load it with F4`;
+      }
+      await runtime_ready;
+      const sound = await sampler8SoundFiles.toSoundFile(file, head, source);
+      keepFile(sound.name, sound.bytes);
+      const cut = sound.cut ? " (cut to the 255,968 samples a sound file holds)" : "";
+      return `${file.name} was converted to ${sound.name}: ${sound.seconds.toFixed(1)} s at rate code ${sound.rate_code}${cut}; load it with F4`;
+    } catch (error) {
+      return `${file.name} could not be read as audio (${error.message || error}): nothing was added`;
     }
-    if (names.length) file_note.textContent = `Added ${names.join(", ")}: load by name with F4.`;
-    canvas.focus();
+  }
+
+  async function addFiles(files) {
+    const notes = [];
+    for (const file of files) notes.push(await addFile(file));
+    if (notes.length) file_note.replaceChildren(...notes.map((note) => Object.assign(document.createElement("span"), { textContent: note })));
+    focusScreen();
   }
 
   // Before the program starts: its folder with the demo sound and the files kept from before.
@@ -353,47 +575,133 @@ const sampler8Page = (() => {
     if (demo.ok) writeFile("demo.snd", new Uint8Array(await demo.arrayBuffer()));
     for (const [name, bytes] of await storedFiles()) {
       writeFile(name, bytes);
-      offerDownload(name, bytes);
+      listFile(name, bytes);
     }
     watchWrites();
   }
 
-  function showEnd(text) {
+  // A normal quit ends with the console's row count (FIDELITY.md): any other status is not one.
+  const quit_status = 25;
+
+  function showEnd(text, status_text) {
     document.getElementById("ended-text").textContent = text;
+    document.getElementById("ended-status").textContent = status_text;
     ended.hidden = false;
     document.getElementById("restart").focus();
   }
 
-  canvas.addEventListener("keydown", onKeyDown);
+  function showExit(status) {
+    showEnd(status === quit_status ? "sampler8 has quit" : "sampler8 ended abnormally", `exit status ${status}`);
+  }
+
+  // The next key goes to the program after any of the page's own controls was used: to the screen,
+  // or to the text field while it takes a prompt's line.
+  function focusScreen() {
+    if (ended.hidden) (line.prompting ? line_field : canvas).focus({ preventScroll: true });
+  }
+
+  // Keys typed anywhere on the page reach the program, except where they work a control of the
+  // page's own (a button, a link, a text field). The file picker is not one: a browser leaves
+  // focus there once its dialog closes.
+  function onPageKeyDown(event) {
+    if (event.target.closest("button, a, select, textarea, input:not([type=file])")) return;
+    onKeyDown(event);
+  }
+
+  function toggleFullscreen() {
+    if (document.fullscreenElement) document.exitFullscreen();
+    else document.getElementById("stage").requestFullscreen().catch(() => {});
+  }
+
+  // The service worker keeps this build's files for offline use. A newer build's worker waits
+  // until the page lets it take over, and the page then reloads to run the new build whole.
+  async function keepOffline() {
+    if (!navigator.serviceWorker) return;
+    const note = document.getElementById("update-note");
+    let taking_over = false;
+    try {
+      const registration = await navigator.serviceWorker.register("sw.js");
+      const offer = () => (note.hidden = !(registration.waiting && navigator.serviceWorker.controller));
+      offer();
+      registration.addEventListener("updatefound", () => registration.installing.addEventListener("statechange", offer));
+      document.getElementById("update").addEventListener("click", () => {
+        taking_over = true;
+        registration.waiting.postMessage("take over");
+      });
+      navigator.serviceWorker.addEventListener("controllerchange", () => taking_over && location.reload());
+    } catch (error) {
+      console.warn(`sampler8: not kept for offline use: ${error.message}`);
+    }
+  }
+
+  // Opened from a file, the page cannot load its WebAssembly: it says so instead of starting.
+  function start() {
+    if (location.protocol === "file:") {
+      document.getElementById("served-hint").hidden = false;
+      return;
+    }
+    keepOffline();
+    window.Module = {
+      preRun: [
+        () => {
+          addRunDependency("folder");
+          prepareFolder().finally(() => removeRunDependency("folder"));
+        },
+      ],
+      onRuntimeInitialized: runtimeReady,
+      onExit: showExit,
+      onAbort: (what) => showEnd("sampler8 ended abnormally", String(what)),
+    };
+    const program = document.createElement("script");
+    program.src = "sampler8.js";
+    document.body.append(program);
+  }
+
+  // Leaving the page in the middle of a take would lose it: the browser asks first.
+  window.addEventListener("beforeunload", (event) => {
+    if (capture.state === capture_state.running) event.preventDefault();
+  });
+  window.addEventListener("keydown", onPageKeyDown);
   canvas.addEventListener("contextmenu", (event) => event.preventDefault());
-  canvas.addEventListener("mousedown", onMouse);
-  window.addEventListener("mousemove", onMouse);
-  window.addEventListener("mouseup", onMouse);
-  document.getElementById("pick").addEventListener("change", (event) => addFiles(event.target.files));
+  canvas.addEventListener("pointerdown", onPointerDown);
+  canvas.addEventListener("pointermove", onPointerMove);
+  canvas.addEventListener("pointerup", onPointerUp);
+  canvas.addEventListener("pointercancel", onPointerUp);
+  canvas.addEventListener("lostpointercapture", onPointerUp);
+  document.addEventListener("pointerdown", (event) => (last_pointer_type = event.pointerType), true);
+  for (const button of document.querySelectorAll("#bar button")) {
+    button.addEventListener("pointerdown", (event) => event.preventDefault());
+    if (button.dataset.key) button.addEventListener("click", onBarKey);
+  }
+  document.getElementById("mark-side").addEventListener("click", toggleMarkSide);
+  line_field.addEventListener("input", onLineInput);
+  line_field.addEventListener("keydown", onLineKeyDown);
+  document.getElementById("line-form").addEventListener("submit", onLineSubmit);
+  const pick = document.getElementById("pick");
+  pick.addEventListener("change", () => addFiles(pick.files));
+  pick.addEventListener("cancel", focusScreen);
   document.addEventListener("dragover", (event) => event.preventDefault());
   document.addEventListener("drop", (event) => {
     event.preventDefault();
     addFiles(event.dataTransfer.files);
   });
   document.getElementById("restart").addEventListener("click", () => location.reload());
+  const fullscreen = document.getElementById("fullscreen");
+  fullscreen.hidden = !document.fullscreenEnabled;
+  fullscreen.addEventListener("click", toggleFullscreen);
+  document.getElementById("controls").addEventListener("click", focusScreen);
+  written_list.addEventListener("click", (event) => event.target.closest("a") && setTimeout(focusScreen, 0));
+  document.addEventListener("fullscreenchange", fit);
   // The runtime ends the program by throwing its exit status through the page's last await.
   window.addEventListener("unhandledrejection", (event) => {
-    if (event.reason instanceof ExitStatus) event.preventDefault();
+    if (typeof ExitStatus !== "undefined" && event.reason instanceof ExitStatus) event.preventDefault();
   });
+  // A phone's layout viewport is known only once the page is laid out, and changes as it turns.
   window.addEventListener("resize", fit);
+  window.addEventListener("load", fit);
   fit();
-  canvas.focus();
-
-  window.Module = {
-    preRun: [
-      () => {
-        addRunDependency("folder");
-        prepareFolder().finally(() => removeRunDependency("folder"));
-      },
-    ],
-    onExit: (status) => showEnd(`sampler8 has ended (status ${status})`),
-    onAbort: (what) => showEnd(`sampler8 has stopped: ${what}`),
-  };
+  canvas.focus({ preventScroll: true });
+  start();
 
   return {
     yieldFor, present, showPointer, soundRunning: () => sound.running, play, captureState: () => capture.state,

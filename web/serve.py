@@ -8,7 +8,8 @@ import sys
 
 class Handler(http.server.SimpleHTTPRequestHandler):
     # Browsers compile a module while it loads only when it comes as application/wasm.
-    extensions_map = {**http.server.SimpleHTTPRequestHandler.extensions_map, ".wasm": "application/wasm"}
+    extensions_map = {**http.server.SimpleHTTPRequestHandler.extensions_map, ".wasm": "application/wasm",
+                      ".webmanifest": "application/manifest+json"}
 
     # A rebuilt page is taken at once, not from the browser's cache.
     def end_headers(self):

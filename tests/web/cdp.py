@@ -67,6 +67,10 @@ class WebSocket:
                 return message.decode()
 
 
+# Chromium's sandbox cannot run as root; anyone else keeps it.
+sandbox_flags = ("--no-sandbox",) if os.geteuid() == 0 else ()
+
+
 class Browser:
     """Chromium with the page at `url`; `flags` are added to its command line."""
 
@@ -74,7 +78,7 @@ class Browser:
         os.makedirs(profile, exist_ok=True)
         self.log = open(os.path.join(profile, "chromium.log"), "w+")
         self.process = subprocess.Popen(
-            ["chromium", "--headless=new", "--no-sandbox", "--remote-debugging-port=0", f"--user-data-dir={profile}",
+            ["chromium", "--headless=new", *sandbox_flags, "--remote-debugging-port=0", f"--user-data-dir={profile}",
              f"--window-size={size[0]},{size[1]}", "--no-first-run", "--no-default-browser-check", *flags,
              "about:blank"],
             stdout=self.log, stderr=self.log, stdin=subprocess.DEVNULL, start_new_session=True,
@@ -113,6 +117,19 @@ class Browser:
                 if "error" in message:
                     raise RuntimeError(f"{method}: {message['error']}")
                 return message["result"]
+            self.events.append(message)
+
+    def wait_for_dialog(self, timeout_s=10):
+        """Waits until the page opens a dialog (alert, confirm, beforeunload)."""
+        deadline = time.monotonic() + timeout_s
+        while not any(e.get("method") == "Page.javascriptDialogOpening" for e in self.events):
+            if time.monotonic() > deadline:
+                raise AssertionError("timed out waiting for a dialog")
+            self._receive_one()
+
+    def _receive_one(self):
+        message = json.loads(self.ws.receive())
+        if "id" not in message:
             self.events.append(message)
 
     def evaluate(self, expression):

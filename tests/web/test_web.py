@@ -1,11 +1,14 @@
 """The browser version end to end in headless Chromium, with a tone file as the fake microphone:
-the screen pixel for pixel against the scripted host, files picked and dropped into the page and
-one loaded at F4, marks by clicks, zoom, a play heard on a tap of the page's audio graph, a
-recording offered for download and kept in the browser's storage, a refused microphone, and the
-end with its status.
+offline starts and a new build's take-over; the layout at a laptop's and a 1080p window's size and
+the file:// hint; a phone's touch alone (marks, zoom, play, a load typed in the line field, a take);
+the screen pixel for pixel against the scripted host, a file picked and audio files dropped and
+compared with the converter's, marks by clicks, zoom, a play heard on a tap of the page's audio
+graph, a recording offered as a sound file and as to-audio's WAV and kept in the browser's
+storage, a refused microphone, and the end with its words.
 Usage: test_web.py SITE_DIR NATIVE_BUILD_DIR (its e2e_render_script; the work folder goes there)"""
 import array
 import base64
+import json
 import math
 import os
 import re
@@ -22,7 +25,16 @@ site, native_build = map(os.path.abspath, sys.argv[1:3])
 work = tempfile.mkdtemp(prefix="web-work.", dir=native_build)  # kept when the test fails
 render_script = os.path.join(native_build, "tests", "e2e_render_script")
 samples_dir = os.path.join(os.path.dirname(__file__), "..", "..", "samples")
+web_dir = os.path.abspath(os.path.join(os.path.dirname(__file__), "..", "..", "web"))
 tone_hz, capture_hz, rate_code = 500, 1000, 132
+laptop = (1366, 800)  # a window where the screen shows at 1x beside the legend
+converter = os.path.join(native_build, "tools", "sampler8-convert")
+# Audio files dropped on the page: name, rate, the tone of each channel, seconds; the rate code the
+# converter's rule gives (the nearest to the rate), and whether the sound is cut. At 9545 Hz, rate
+# code 132's own rate in whole Hz, the samples are taken as they stand, so the bytes must be the
+# converter's exactly; at 44.1 kHz the browser's resampler stands in for libsoxr.
+dropped_wavs = [("stereo 9545.wav", 9545, (700, 300), 28), ("tone44k.wav", 44100, (1000,), 2)]
+dropped_sounds = {"stereo 9545.snd": (132, "26.8 s", True, 0), "tone44k.snd": (230, "2.0 s", False, 1000)}
 sample_rate = 1193182 / (257 - rate_code)
 
 
@@ -38,14 +50,22 @@ def write_fixtures():
     with open(os.path.join(work, "tone.snd"), "wb") as out:
         out.write(header + samples)
     # The fake microphone: 1000 Hz at a quarter of full scale, 16-bit mono at 48 kHz.
-    frames = array.array("h", (round(8192 * math.sin(2 * math.pi * capture_hz * n / 48000)) for n in range(480000)))
-    with open(os.path.join(work, "mic.wav"), "wb") as out:
-        data = frames.tobytes()
-        out.write(b"RIFF" + (36 + len(data)).to_bytes(4, "little") + b"WAVEfmt " + (16).to_bytes(4, "little"))
-        out.write((1).to_bytes(2, "little") + (1).to_bytes(2, "little") + (48000).to_bytes(4, "little"))
-        out.write((96000).to_bytes(4, "little") + (2).to_bytes(2, "little") + (16).to_bytes(2, "little"))
-        out.write(b"data" + len(data).to_bytes(4, "little") + data)
+    write_wav("mic.wav", 48000, [[round(8192 * math.sin(2 * math.pi * capture_hz * n / 48000)) for n in range(480000)]])
+    for name, rate_hz, tones_hz, seconds in dropped_wavs:
+        write_wav(name, rate_hz, [[round(12000 * math.sin(2 * math.pi * hz * n / rate_hz)) for n in range(seconds * rate_hz)]
+                                  for hz in tones_hz])
     subprocess.run(["cp", os.path.join(samples_dir, "demo.snd"), work], check=True)
+
+
+def write_wav(name, rate_hz, channels):
+    """A 16-bit PCM WAV of the channels' values."""
+    frames = array.array("h", (channel[n] for n in range(len(channels[0])) for channel in channels))
+    data = frames.tobytes()
+    with open(os.path.join(work, name), "wb") as out:
+        out.write(b"RIFF" + (36 + len(data)).to_bytes(4, "little") + b"WAVEfmt " + (16).to_bytes(4, "little"))
+        out.write((1).to_bytes(2, "little") + len(channels).to_bytes(2, "little") + rate_hz.to_bytes(4, "little"))
+        out.write((rate_hz * 2 * len(channels)).to_bytes(4, "little") + (2 * len(channels)).to_bytes(2, "little"))
+        out.write((16).to_bytes(2, "little") + b"data" + len(data).to_bytes(4, "little") + data)
 
 
 # render_script's key names as the page's keys: key, code, key code.
@@ -65,17 +85,20 @@ def type_text(browser, text):
         browser.key(c, code, key_code, text=c)
 
 
+def rect_of(browser, element_id):
+    return browser.evaluate(f"(() => {{ const r = document.getElementById('{element_id}').getBoundingClientRect(); "
+                            "return [r.left, r.top, r.width, r.height]; })()")
+
+
 class Page:
-    def __init__(self, browser, url):
+    def __init__(self, browser, url, whole=True):
         self.browser = browser
         browser.load(url)
         browser.wait_for("sampler8Page.firstFrameMs()")
-        rect = browser.evaluate("(() => { const r = document.getElementById('screen').getBoundingClientRect(); "
-                                "return [r.left, r.top, r.width, r.height]; })()")
-        self.left, self.top, width, height = rect
-        self.factor = int(width // 640)
-        if width != 640 * self.factor or height != 480 * self.factor:
-            fail(f"the canvas is {width}x{height}, not a whole factor of 640x480")
+        self.left, self.top, self.width, height = rect_of(browser, "screen")
+        self.factor = int(self.width // 640)
+        if whole and (self.width != 640 * self.factor or height != 480 * self.factor):
+            fail(f"the canvas is {self.width}x{height}, not a whole factor of 640x480")
         self.inputs = []  # everything sent since the start, for render_script
 
     def send(self, *inputs):
@@ -98,6 +121,45 @@ class Page:
             self.inputs.append(item)
             time.sleep(0.1)
 
+    def tap(self, x, y, buttons=1):
+        """A finger on screen pixel x, y; noted for render_script as a click of `buttons`."""
+        scale = self.width / 640
+        tap(self.browser, self.left + (x + 0.5) * scale, self.top + (y + 0.5) * scale)
+        self.inputs.append(f"click:{x},{y},{buttons}")
+        time.sleep(0.1)
+
+    def tap_bar(self, key):
+        """A finger on the bar's key; noted for render_script as that key."""
+        tap_element(self.browser, f"#bar [data-key={key}]")
+        self.inputs.append("key:" + next(name for name, keys in named_keys.items() if keys[0] == key))
+        time.sleep(0.1)
+
+    def type_line(self, text):
+        """Text as a phone's keyboard enters it into the focused field."""
+        if self.browser.evaluate("document.activeElement.id") != "line":
+            fail(f"the line field does not have the focus for {text!r}")
+        self.browser.call("Input.insertText", text=text)
+        self.inputs.append(f"text:{text}")
+        time.sleep(0.1)
+
+    def expect_canvas(self, name):
+        """The canvas's own pixels equal the scripted host's picture after the same inputs."""
+        expected = os.path.join(work, f"{name}-expected-1x.png")
+        shot = os.path.join(work, f"{name}-canvas.png")
+        subprocess.run([render_script, expected, *self.inputs], cwd=work, capture_output=True)
+        difference = ""
+        for _ in range(80):
+            data = self.browser.evaluate("document.getElementById('screen').toDataURL('image/png')")
+            with open(shot, "wb") as out:
+                out.write(base64.b64decode(data.split(",", 1)[1]))
+            compared = subprocess.run(["compare", "-metric", "AE", shot, expected, os.path.join(work, f"{name}-diff.png")],
+                                      capture_output=True, text=True)
+            difference = compared.stderr.strip()
+            if difference == "0":
+                return
+            time.sleep(0.1)
+        fail(f"{name}: the canvas differs from the scripted picture in {difference} pixels (see {work})")
+
     def expect_screen(self, name):
         """The canvas as shown, scaled, equals the scripted host's picture after the same inputs."""
         expected_1x = os.path.join(work, f"{name}-expected-1x.png")
@@ -118,6 +180,18 @@ class Page:
                 return
             time.sleep(0.1)
         fail(f"{name}: the canvas differs from the scripted picture in {difference} pixels (see {work})")
+
+
+def tap(browser, x, y):
+    browser.call("Input.dispatchTouchEvent", type="touchStart", touchPoints=[{"x": x, "y": y}])
+    browser.call("Input.dispatchTouchEvent", type="touchEnd", touchPoints=[])
+
+
+def tap_element(browser, selector):
+    left, top, width, height = browser.evaluate(
+        f"(() => {{ const e = document.querySelector({selector!r}); e.scrollIntoView({{ block: 'nearest' }}); "
+        "const r = e.getBoundingClientRect(); return [r.left, r.top, r.width, r.height]; })()")
+    tap(browser, left + width / 2, top + height / 2)
 
 
 def tapped_frames(browser):
@@ -211,6 +285,13 @@ def record(page, name, seconds):
     return downloaded(page.browser, name)
 
 
+def kept_bytes(browser, name):
+    """The size of `name` in the browser's storage; -1 when it is not kept."""
+    return browser.evaluate(f"""new Promise((resolve) => {{ const open = indexedDB.open('sampler8');
+  open.onsuccess = () => {{ const get = open.result.transaction('files').objectStore('files').get({name!r});
+  get.onsuccess = () => resolve(get.result ? get.result.length : -1); }}; }})""")
+
+
 def check_recording(page):
     browser = page.browser
     data = record(page, "rec.snd", 2)
@@ -239,13 +320,86 @@ def check_recording(page):
     if len(whole) < 0.8 * len(levels):
         fail(f"{capture_hz} Hz was recorded whole in {len(whole)} of {len(levels)} windows: "
              f"{' '.join(f'{v:.1f}' for v in levels)} steps")
-    kept = browser.evaluate("""new Promise((resolve) => { const open = indexedDB.open('sampler8');
-  open.onsuccess = () => { const get = open.result.transaction('files').objectStore('files').get('rec.snd');
-  get.onsuccess = () => resolve(get.result ? get.result.length : -1); }; })""")
+    # A download clicked leaves the next key to the program.
+    browser.call("Browser.setDownloadBehavior", behavior="deny")
+    x, y = browser.evaluate("(() => { const link = [...document.querySelectorAll('#written a')]"
+                            ".find((a) => a.download === 'rec.wav'); link.scrollIntoView({ block: 'nearest' }); "
+                            "const r = link.getBoundingClientRect(); return [r.left + r.width / 2, r.top + r.height / 2]; })()")
+    browser.mouse("mousePressed", x, y, "left")
+    browser.mouse("mouseReleased", x, y, "left")
+    browser.wait_for("document.activeElement.id === 'screen'", timeout_s=5)
+    wav = downloaded(browser, "rec.wav")
+    subprocess.run([converter, "to-audio", os.path.join(work, "rec.snd"), os.path.join(work, "rec.wav")], check=True,
+                   capture_output=True)
+    if wav != open(os.path.join(work, "rec.wav"), "rb").read():
+        fail(f"the WAV download of rec.snd ({wav and len(wav)} bytes) is not what to-audio writes")
+    kept = kept_bytes(browser, "rec.snd")
     if kept != len(data):
         fail(f"the browser's storage keeps {kept} bytes of rec.snd, not {len(data)}")
     print(f"recorded: {len(data) - 16} samples, {capture_hz} Hz at {statistics.median(levels):.1f} steps "
-          f"(whole in {len(whole)} of {len(levels)} windows of 0.1 s), kept in storage")
+          f"(whole in {len(whole)} of {len(levels)} windows of 0.1 s), kept in storage; its WAV is to-audio's")
+
+
+def page_file(browser, name):
+    """The bytes of a file in the program's folder, or None."""
+    encoded = browser.evaluate(f"""(() => {{
+  const path = '/sampler8/' + {name!r};
+  if (!FS.analyzePath(path).exists) return null;
+  const bytes = FS.readFile(path);
+  let text = ''; for (let i = 0; i < bytes.length; i += 8192) text += String.fromCharCode(...bytes.subarray(i, i + 8192));
+  return btoa(text);
+}})()""")
+    return None if encoded is None else base64.b64decode(encoded)
+
+
+def check_dropped_audio(page):
+    """Audio files dropped on the page become sound files as `sampler8-convert to-sound` makes them,
+    and the page says what it did. Compared with the converter's file of the same WAV: the same
+    header; at the source's own rate the same bytes; resampled, lengths within 2 samples and, where
+    both are there, at most 1 step apart in at most 1 % of the samples (the two resamplers' output
+    differs by far less than a step, so only a dither threshold can tip a byte); the tone's
+    frequency from its zero crossings."""
+    browser = page.browser
+    drop = {"items": [], "files": [os.path.join(work, name) for name, *_ in dropped_wavs], "dragOperationsMask": 1}
+    for kind in ("dragEnter", "dragOver", "drop"):
+        browser.call("Input.dispatchDragEvent", type=kind, x=page.left + 100, y=page.top + 100, data=drop)
+    notes = browser.wait_for("(() => { const n = [...document.querySelectorAll('#file-note span')].map((s) => s.textContent); "
+                             "return n.length === 2 && n; })()", timeout_s=60)
+    for (wav, *_), note in zip(dropped_wavs, notes):
+        name = wav[:-4] + ".snd"
+        code, seconds, cut, tone_hz = dropped_sounds[name]
+        said = (f"{wav} was converted to {name}: {seconds} at rate code {code}"
+                f"{' (cut to the 255,968 samples a sound file holds)' if cut else ''}; load it with F4")
+        if note != said:
+            fail(f"the page says {note!r}, not {said!r}")
+        made = page_file(browser, name)
+        expected_path = os.path.join(work, "converted-" + name)
+        subprocess.run([converter, "to-sound", os.path.join(work, wav), expected_path], check=True, capture_output=True)
+        expected = open(expected_path, "rb").read()
+        if made is None or made[:16] != expected[:16] or made[9] != code:
+            fail(f"{name}: header {made and list(made[:16])}, the converter's {list(expected[:16])}")
+        ours, theirs = made[16:], expected[16:]
+        apart = [abs(a - b) for a, b in zip(ours, theirs)]
+        if not tone_hz:
+            if ours != theirs:
+                fail(f"{name}: {sum(1 for a in apart if a)} of {len(theirs)} samples differ from the converter's")
+            continue
+        crossings = sum(1 for a, b in zip(ours, ours[1:]) if (a < 128) != (b < 128))
+        heard_hz = crossings / 2 / (len(ours) / (1193182 / (257 - code)))
+        if abs(len(ours) - len(theirs)) > 2 or max(apart) > 1 or sum(apart) > 0.01 * len(apart) or abs(heard_hz - tone_hz) > 5:
+            fail(f"{name}: {len(ours)} samples (the converter {len(theirs)}), {sum(apart)} a step apart, "
+                 f"at most {max(apart)}; {heard_hz:.1f} Hz")
+        print(f"dropped {wav}: {len(ours)} samples (the converter {len(theirs)}), {sum(apart)} of them a step apart, "
+              f"{heard_hz:.1f} Hz")
+    print("dropped stereo 9545.wav: the converter's bytes exactly, cut to 255,968 samples")
+
+
+def expect_end(browser, text, status_text):
+    shown = browser.wait_for("!document.getElementById('ended').hidden && "
+                             "[document.getElementById('ended-text').textContent, "
+                             "document.getElementById('ended-status').textContent]")
+    if shown != [text, status_text]:
+        fail(f"the page says {shown} at the end, not {[text, status_text]}")
 
 
 def check_refused_microphone(page):
@@ -261,6 +415,152 @@ def check_refused_microphone(page):
     print(f"refused microphone: {len(data) - 16} samples all at {levels.pop()}; the page says {note!r}")
 
 
+def viewport(browser, width, height, touch=False):
+    browser.call("Emulation.setDeviceMetricsOverride", width=width, height=height, deviceScaleFactor=1, mobile=touch)
+    browser.call("Emulation.setTouchEmulationEnabled", enabled=touch, maxTouchPoints=5 if touch else 1)
+
+
+def in_view(browser, element_id, width, height):
+    left, top, w, h = rect_of(browser, element_id)
+    return w > 0 and h > 0 and left >= 0 and top >= 0 and left + w <= width and top + h <= height
+
+
+def check_touch(url):
+    """A phone: the whole screen in view upright and on its side, and touch alone sets both marks,
+    zooms at a tap on the menu row, plays, loads a file by a name typed into the page's field and
+    records a take ended by a tap on the bar."""
+    browser = cdp.Browser(os.path.join(work, "profile-touch"), [
+        "--use-fake-ui-for-media-stream", "--use-fake-device-for-media-stream",
+        f"--use-file-for-fake-audio-capture={os.path.join(work, 'mic.wav')}"])
+    try:
+        viewport(browser, 844, 390, touch=True)
+        Page(browser, url, whole=False)
+        for width, height in ((844, 390), (390, 844)):  # on its side, then turned upright
+            viewport(browser, width, height, touch=True)
+            time.sleep(0.3)
+            wide = browser.evaluate("document.documentElement.scrollWidth")
+            if not in_view(browser, "screen", width, height) or wide > width:
+                fail(f"at {width}x{height} the screen is at {rect_of(browser, 'screen')}, the page {wide} px wide")
+        page = Page(browser, url, whole=False)
+        page.tap_bar("F4")
+        # More at once than the keyboard buffer's 15 keys: the page holds the rest back, not the BIOS.
+        page.type_line("./././././././demo.")
+        browser.call("Input.dispatchKeyEvent", type="rawKeyDown", key="Backspace", code="Backspace",
+                     windowsVirtualKeyCode=8, commands=["deleteBackward"])
+        page.type_line(".snd")
+        page.inputs[-2:] = ["text:./././././././demo.snd"]
+        browser.call("Input.dispatchKeyEvent", type="keyDown", key="Enter", code="Enter", windowsVirtualKeyCode=13,
+                     text="\r")
+        page.inputs.append("key:Enter")
+        page.expect_canvas("touch-load")
+        if browser.evaluate("document.activeElement.id") != "screen":
+            fail(f"after the load the focus is on {browser.evaluate('document.activeElement.id')!r}")
+        page.tap(0, 100)
+        tap_element(browser, "#mark-side")
+        page.tap(100, 100, buttons=2)
+        page.tap(2 * 90 + 45, 325)  # <zoom>: a tap handled twice would zoom in and out again
+        page.expect_canvas("touch-marks-zoom")
+        browser.wait_for("sampler8Page.soundRunning()")
+        browser.evaluate(fit_tap)
+        page.tap_bar("F1")
+        browser.wait_for("tapped.some((chunk) => chunk.some((v) => Math.abs(v) > 0.1))", timeout_s=5)
+        time.sleep(1.2)
+        page.tap_bar("F3")
+        page.type_line("take.snd")
+        page.tap_bar("Enter")
+        page.type_line("132")
+        page.tap_bar("Enter")
+        page.tap_bar("Enter")
+        time.sleep(1)
+        page.tap_bar("Escape")
+        browser.wait_for("[...document.querySelectorAll('#written a')].some((a) => a.download === 'take.snd')")
+        take = downloaded(browser, "take.snd")
+        if take[9] != 132 or len(take) < 16 + sample_rate / 2:
+            fail(f"the take by touch has rate code {take[9]} and {len(take) - 16} samples")
+        print(f"touch: both marks, zoom, play, a load and a take of {len(take) - 16} samples, by touch alone")
+    finally:
+        browser.close()
+
+
+def serve(folder):
+    """A local server of `folder`, and its address."""
+    server = subprocess.Popen([sys.executable, os.path.join(os.path.dirname(__file__), "..", "..", "web", "serve.py"),
+                               folder, "0"], stdout=subprocess.PIPE, text=True)
+    return server, re.search(r"http://\S+", server.stdout.readline()).group(0)
+
+
+def check_offline():
+    """After one visit the page starts with the network off and can be installed; a new build's
+    files replace the kept ones, whole, once the page lets them."""
+    copy = os.path.join(work, "site")
+    shutil.copytree(site, copy)
+    server, url = serve(copy)
+    browser = cdp.Browser(os.path.join(work, "profile-offline"), size=laptop)
+    try:
+        Page(browser, url)
+        browser.wait_for("navigator.serviceWorker.controller !== null")
+        errors = browser.call("Page.getInstallabilityErrors")["installabilityErrors"]
+        if errors:
+            fail(f"the page cannot be installed: {errors}")
+        browser.call("Network.enable")
+        browser.call("Network.emulateNetworkConditions", offline=True, latency=0, downloadThroughput=-1,
+                     uploadThroughput=-1)
+        Page(browser, url)
+        browser.call("Network.emulateNetworkConditions", offline=False, latency=0, downloadThroughput=-1,
+                     uploadThroughput=-1)
+        # A new build: a changed page, and the worker written for it as the build writes it.
+        with open(os.path.join(copy, "page.js"), "a") as out:
+            out.write("\nwindow.rebuilt = true;\n")
+        subprocess.run(["cmake", f"-Dsite={copy}", f"-Dtemplate={web_dir}/service_worker.js.in", "-P",
+                        f"{web_dir}/service_worker.cmake"], check=True)
+        Page(browser, url)
+        browser.wait_for("!document.getElementById('update-note').hidden")
+        if browser.evaluate("window.rebuilt === true"):
+            fail("the new build's page ran before the old one let it take over")
+        browser.evaluate("document.getElementById('update').click()")
+        browser.wait_for("window.rebuilt === true && typeof sampler8Page !== 'undefined' && sampler8Page.firstFrameMs()")
+        caches = browser.evaluate("caches.keys()")
+        build = re.search(r'"(sampler8-[0-9a-f]+)"', open(os.path.join(copy, "sw.js")).read()).group(1)
+        if caches != [build]:
+            fail(f"after the new build the page keeps {caches}, not {[build]}")
+        print(f"offline: a reload without the network starts the program; installable; a new build replaces "
+              f"the kept files ({build})")
+    finally:
+        browser.close()
+        server.kill()
+
+
+def check_layout(url):
+    """The heading, the legend and the whole screen in view at a laptop's 1366x768, the screen at the
+    largest whole factor on a maximised 1080p window; the fullscreen button only where the browser
+    has the API; from a file, the words that the page must be served."""
+    browser = cdp.Browser(os.path.join(work, "profile-layout"))
+    try:
+        for width, height, factor in ((1366, 768, 1), (1920, 969, 2)):
+            viewport(browser, width, height)
+            page = Page(browser, url)
+            hidden = [name for name in ("about", "legend", "screen") if not in_view(browser, name, width, height)]
+            if page.factor != factor or hidden:
+                fail(f"at {width}x{height} the screen is at {page.factor}x, not {factor}x; out of view: {hidden}")
+        if browser.evaluate("document.getElementById('fullscreen').hidden"):
+            fail("the fullscreen button is hidden in a browser with the Fullscreen API")
+        script = browser.call("Page.addScriptToEvaluateOnNewDocument", source=(
+            "Object.defineProperty(Document.prototype, 'fullscreenEnabled', { get: () => false });"))
+        Page(browser, url)
+        if not browser.evaluate("document.getElementById('fullscreen').hidden"):
+            fail("the fullscreen button is shown in a browser without the Fullscreen API")
+        browser.call("Page.removeScriptToEvaluateOnNewDocument", identifier=script["identifier"])
+        browser.load(f"file://{site}/index.html")
+        hint = browser.evaluate("(() => { const hint = document.getElementById('served-hint'); "
+                                "return !hint.hidden && hint.textContent; })()")
+        if not hint or "make web-run" not in hint:
+            fail(f"opened as a file the page says {hint!r}")
+        print("layout: 1x with the legend at 1366x768, 2x at 1920x969; fullscreen offered where it can be; "
+              "the file:// hint")
+    finally:
+        browser.close()
+
+
 def main():
     write_fixtures()
     server = subprocess.Popen([sys.executable, os.path.join(os.path.dirname(__file__), "..", "..", "web", "serve.py"),
@@ -273,26 +573,27 @@ def main():
 
 
 def run(url):
+    check_offline()
+    check_layout(url)
+    check_touch(url)
     browser = cdp.Browser(os.path.join(work, "profile"), [
         "--use-fake-ui-for-media-stream", "--use-fake-device-for-media-stream",
-        f"--use-file-for-fake-audio-capture={os.path.join(work, 'mic.wav')}"])
+        f"--use-file-for-fake-audio-capture={os.path.join(work, 'mic.wav')}"], size=laptop)
     try:
         page = Page(browser, url)
         page.expect_screen("start")
         if browser.evaluate("sampler8Page.soundRunning() || document.getElementById('sound-note').hidden"):
             fail("sound started, or the page does not say it waits, before any click or key")
+        accepted = browser.evaluate("document.getElementById('pick').accept").split(",")
+        if ".snd" not in accepted or "audio/*" not in accepted:
+            fail(f"the picker's filter is {accepted}")
         node = browser.call("DOM.querySelector", nodeId=browser.call("DOM.getDocument")["root"]["nodeId"], selector="#pick")
+        browser.evaluate("document.getElementById('pick').focus()")
         browser.call("DOM.setFileInputFiles", files=[os.path.join(work, "tone.snd")], nodeId=node["nodeId"])
         browser.wait_for("document.getElementById('file-note').textContent.includes('tone.snd')")
-        # A file dropped on the page lands in the program's folder too.
-        drop = {"items": [], "files": [os.path.join(work, "mic.wav")], "dragOperationsMask": 1}
-        for kind in ("dragEnter", "dragOver", "drop"):
-            browser.call("Input.dispatchDragEvent", type=kind, x=page.left + 100, y=page.top + 100, data=drop)
-        dropped = browser.wait_for("FS.analyzePath('/sampler8/mic.wav').exists && FS.stat('/sampler8/mic.wav').size")
-        if dropped != os.path.getsize(os.path.join(work, "mic.wav")):
-            fail(f"the dropped file has {dropped} bytes in the page")
-        if browser.evaluate("document.querySelectorAll('#written a').length") != 0:
-            fail("a file picked into the page is offered as one the program wrote")
+        check_dropped_audio(page)
+        # A browser gives the picker its focus back once its dialog closes: keys still reach the program.
+        browser.evaluate("document.getElementById('pick').focus()")
         page.send("key:F4", "text:demo.snd", "key:Enter")
         page.expect_screen("demo")
         page.send("click:100,100,1", "click:300,100,2", "key:F2")
@@ -305,23 +606,37 @@ def run(url):
         check_play(page)
         check_recording(page)
         page.send("key:Esc")
-        text = browser.wait_for("!document.getElementById('ended').hidden && document.getElementById('ended-text').textContent")
-        if text != "sampler8 has ended (status 25)":
-            fail(f"the page says {text!r} at the end")
+        expect_end(browser, "sampler8 has quit", "exit status 25")
         browser.evaluate("document.getElementById('restart').click()")
         time.sleep(0.5)
         browser.wait_for("document.readyState === 'complete' && typeof sampler8Page !== 'undefined' && "
                          "sampler8Page.firstFrameMs()")
         if downloaded(browser, "rec.snd") is None:
             fail("after a restart the page no longer offers rec.snd")
-        print("ended: status 25 shown; after a restart rec.snd is still offered")
+        listed = browser.evaluate("[...document.querySelectorAll('#written li')].map((li) => li.textContent)")
+        rec_seconds = (len(downloaded(browser, "rec.snd")) - 16) / sample_rate
+        if not any(item.startswith(f"rec.snd {rec_seconds:.1f} s at rate code 132 WAV") for item in listed):
+            fail(f"the kept files are listed as {listed}")
+        # Forgotten, a file is no longer kept in the browser's storage.
+        browser.ws.send(json.dumps({"id": 0, "method": "Runtime.evaluate", "params": {"expression": (
+            "setTimeout(() => [...document.querySelectorAll('#written li')].find((li) => "
+            "li.textContent.startsWith('rec.snd')).querySelector('button').click())")}}))
+        browser.wait_for_dialog()
+        browser.call("Page.handleJavaScriptDialog", accept=True)
+        if kept_bytes(browser, "rec.snd") != -1:
+            fail("a forgotten file is still kept in the browser's storage")
+        print("ended: the quit shown; after a restart rec.snd is still offered and listed; forgotten, it is not kept")
     finally:
         print("\n".join(browser.console_messages()))
         browser.close()
     # Without the flag that says yes for the user, headless Chromium refuses the microphone.
-    browser = cdp.Browser(os.path.join(work, "profile-refused"), ["--use-fake-device-for-media-stream"])
+    browser = cdp.Browser(os.path.join(work, "profile-refused"), ["--use-fake-device-for-media-stream"], size=laptop)
     try:
-        check_refused_microphone(Page(browser, url))
+        page = Page(browser, url)
+        check_refused_microphone(page)
+        browser.call("Input.dispatchKeyEvent", type="rawKeyDown", key="c", code="KeyC", windowsVirtualKeyCode=67,
+                     modifiers=2)
+        expect_end(browser, "sampler8 ended abnormally", "exit status 130")
     finally:
         browser.close()
 

@@ -7,6 +7,7 @@
 #include "platform/host/web/web_video.h"
 #include "platform/mouse_driver.h"
 #include "platform/pc/interrupt_mask.h"
+#include "platform/pc/keyboard_buffer.h"
 #include "platform/pc/machine.h"
 
 namespace {
@@ -53,7 +54,7 @@ void yield_to_page(uint64_t wall_ns, uint64_t wait_ns) {
   host.last_yield_ns = web_page_now_ns();
   if (!web_video_is_open()) return;
   web_input_pump();
-  web_page_show_pointer(mouse_driver_pointer().visible);
+  web_page_show_pointer(mouse_driver_pointer().visible, !keyboard_buffer_empty());
 }
 
 }  // namespace

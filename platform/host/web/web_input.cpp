@@ -5,6 +5,7 @@
 #include "platform/dos_console.h"
 #include "platform/host/web/web_page.h"
 #include "platform/mouse_driver.h"
+#include "platform/pc/bios_data_area.h"
 #include "platform/pc/keyboard_buffer.h"
 #include "platform/pc/scan_codes.h"
 
@@ -88,6 +89,18 @@ void handle(const WebEvent& event) {
   }
 }
 
+// Keystrokes the buffer can still take (it holds 15 of its 16 words).
+size_t keyboard_room() {
+  constexpr uint16_t ring_bytes = bda_keyboard_buffer_end - bda_keyboard_buffer_start;
+  uint16_t waiting_bytes = uint16_t(bda_keyboard_tail() - bda_keyboard_head() + ring_bytes) % ring_bytes;
+  return size_t(ring_bytes / 2 - 1 - waiting_bytes / 2);
+}
+
+size_t keystrokes_of(const WebEvent& event) {
+  if (event.kind == WebEvent::key) return 1;
+  return event.kind == WebEvent::text ? std::strlen(event.name) : 0;
+}
+
 }  // namespace
 
 void web_input_pump() {
@@ -97,6 +110,7 @@ void web_input_pump() {
     web_page_peek_event(&event);
     if (event.kind == WebEvent::none) return;
     if (event.kind == WebEvent::button_up && (pressed_in_batch & event.button)) return;
+    if (keystrokes_of(event) > keyboard_room()) return;
     web_page_drop_event();
     if (event.kind == WebEvent::button_down) pressed_in_batch |= uint16_t(event.button);
     handle(event);

@@ -5,5 +5,6 @@
 #pragma once
 
 // Takes every event that waits. A button released in the same batch as its press is held back
-// to the next call, so the program's poll sees even the shortest click.
+// to the next call, so the program's poll sees even the shortest click; so is a key the full
+// keyboard buffer has no room for, so that a line typed or pasted at once is taken as it drains.
 void web_input_pump();

@@ -11,7 +11,8 @@ EM_ASYNC_JS(void, page_yield, (int wait_ms), { await sampler8Page.yieldFor(wait_
 EM_JS(void, page_present, (const uint8_t* rgba),
       { sampler8Page.present(HEAPU8.subarray(rgba, rgba + 640 * 480 * 4)); });
 
-EM_JS(void, page_show_pointer, (int visible), { sampler8Page.showPointer(visible != 0); });
+EM_JS(void, page_show_pointer, (int visible, int keys_waiting),
+      { sampler8Page.showPointer(visible != 0, keys_waiting != 0); });
 
 // The event's fields at the offsets of WebEvent: kind, x, y, button, shift, then the name's bytes.
 EM_JS(void, page_peek_event, (WebEvent * event), {
@@ -44,7 +45,7 @@ EM_JS(int, page_take_capture, (int16_t * frames, int capacity),
 uint64_t web_page_now_ns() { return uint64_t(page_now_ms() * 1e6); }
 void web_page_yield(int wait_ms) { page_yield(wait_ms); }
 void web_page_present(const uint8_t* rgba) { page_present(rgba); }
-void web_page_show_pointer(bool visible) { page_show_pointer(visible); }
+void web_page_show_pointer(bool visible, bool keys_waiting) { page_show_pointer(visible, keys_waiting); }
 void web_page_peek_event(WebEvent* event) { page_peek_event(event); }
 void web_page_drop_event() { page_drop_event(); }
 bool web_page_sound_running() { return page_sound_running() != 0; }

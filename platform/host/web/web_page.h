@@ -11,8 +11,10 @@ void web_page_yield(int wait_ms);
 
 // Shows 640x480 RGBA pixels on the canvas.
 void web_page_present(const uint8_t* rgba);
-// The system pointer over the canvas, shown while the mouse driver's count says visible.
-void web_page_show_pointer(bool visible);
+// The system pointer over the canvas, shown while the mouse driver's count says visible; with it,
+// whether keys wait in the BIOS buffer, which tells the page that the program is back at its
+// commands once a prompt's Enter has been taken and the pointer shows.
+void web_page_show_pointer(bool visible, bool keys_waiting);
 
 // One input event taken by the page, oldest first.
 struct WebEvent {
