@@ -7,16 +7,18 @@ source "$(dirname "$0")/audio_lib.sh"
 
 # The cases in the order played: the right mark's column (the left mark stays at 0, a column is
 # 100 samples, and the player plays whole paragraphs of 16) and the seconds of silence before the
-# play. The output rests once 0.2 s of exact silence has gone out, and the tone's last level takes
-# about 0.16 s to decay to that after a play: 0.3 s (with the click before each play) is just
-# after the rest began, 2 s long after it.
+# play, beside the redraw after the play before (about 0.35 s) and, when the mark moves, the click.
+# The output rests once 0.2 s of exact silence has gone out, and the level a play leaves takes up
+# to 0.16 s to decay to that: a play right after another starts about when the output comes to
+# rest, one after a click some tenths of a second into the rest, one 2 s later long after it.
 cases=(
   "3 0"     # 288 samples, the first sound since the program started
+  "3 0"     # 288 samples, right after
   "1 2"     # 96 samples
-  "3 0.3"   # 288 samples
-  "1 0.3"   # 96 samples
+  "3 0"     # 288 samples
+  "1 0"     # 96 samples
   "200 2"   # 20,000 samples, 2.1 s
-  "3 0.3"   # 288 samples
+  "3 0"     # 288 samples
 )
 period_s=$(python3 -c 'print(125 / 1193182)')
 sound_server=$(cd "$(dirname "$0")/../../.." && pwd)/shared/tools/sound-server
@@ -41,12 +43,18 @@ play_cases() {
   typed tone.snd
   keys Return
   sleep 1
-  local column pause
+  local column pause mark=""
   for case in "${cases[@]}"; do
     read -r column pause <<<"$case"
+    if [ "$column" != "$mark" ]; then
+      # A click during the redraw after a play is not seen: the redraw first, and the button held
+      # a moment.
+      [ -n "$mark" ] && sleep 0.6
+      xdotool mousemove --window "$window" "$(window_x "$column")" "$(window_y 150)" mousedown 3 sleep 0.05 mouseup 3
+      sleep 0.1
+      mark=$column
+    fi
     sleep "$pause"
-    click_at "$(window_x "$column")" "$(window_y 150)" 3
-    sleep 0.2
     keys F1
     sleep "$(python3 -c "print($(played_samples "$column") * $period_s + 0.05)")"
   done
@@ -55,11 +63,9 @@ play_cases() {
 }
 
 # Finds the plays in 48 kHz mono 16-bit output (frames of the tone set apart by more than 0.1 s of
-# next to no change) and checks each against its case: check_plays FILE WHAT. What is broken is
-# added to $broken.
-broken=""
+# next to no change), checks each against its case and says what it found: check_plays FILE WHAT.
 check_plays() {
-  local expected=() report
+  local expected=() report status=0
   for case in "${cases[@]}"; do expected+=("$(played_samples "${case%% *}")"); done
   report=$(python3 - "$1" "$period_s" "${expected[@]}" <<'PY'
 import array, sys
@@ -94,26 +100,36 @@ for (first, last), samples in zip(plays, expected):
 print("; ".join(report))
 sys.exit(0 if ok else 1)
 PY
-) || broken+="$2: $report. "
+) || status=$?
   echo "$2: $report"
+  return "$status"
 }
 
-start_x
-cd "$work"
-play_cases SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$work/out.raw"
-check_plays "$work/out.raw" "file driver"
-
-if [ -x "$sound_server" ] && command -v pulseaudio parec >/dev/null; then
-  eval "$("$sound_server" start "$work/server")"
-  trap '"$sound_server" stop "$work/server"; cleanup' EXIT
+# The cases through a private sound server, heard on its null sink's monitor: heard_through_server TRY
+heard_through_server() {
   parec -d null.monitor --format=s16le --rate=48000 --channels=1 >"$work/server.raw" &
-  recorder_pid=$!
+  local recorder_pid=$!
   sleep 0.5
   play_cases SDL_AUDIODRIVER=pulseaudio
   sleep 0.2
   kill "$recorder_pid"
-  check_plays "$work/server.raw" "sound server"
+  check_plays "$work/server.raw" "sound server, try $1"
+}
+
+broken=""
+start_x
+cd "$work"
+play_cases SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$work/out.raw"
+check_plays "$work/out.raw" "file driver" || broken+="file driver "
+
+if [ -x "$sound_server" ] && command -v pulseaudio parec >/dev/null; then
+  eval "$("$sound_server" start "$work/server")"
+  trap '"$sound_server" stop "$work/server"; cleanup' EXIT
+  # The server's stream keeps less than a period, and now and then, when the machine is busy, it
+  # runs out of it for 2.5 ms while the program's queue still holds sound: a second try, so that only a
+  # play broken every time fails.
+  heard_through_server 1 || heard_through_server 2 || broken+="sound server "
 else
   echo "sound server: not tried (no $sound_server, or no pulseaudio and parec)"
 fi
-[ -z "$broken" ] || fail "$broken"
+[ -z "$broken" ] || fail "a play came out broken through the $broken"

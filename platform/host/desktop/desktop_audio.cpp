@@ -19,13 +19,15 @@ namespace {
 // to keep to its pace (it sleeps whole milliseconds per period, and then runs 2% slow, never
 // fast), and 100 wake-ups of its thread a second rather than 200.
 constexpr uint16_t device_period_frames = 480;
-// Each frame goes to the device two periods and this floor after its time on the wall: SDL's
-// PulseAudio stream takes two periods at once when it starts again (one stays in the server), its
-// file driver one; the frames of the slice under way (1 ms) are queued only at its end, and 3 ms
-// more cover the host waking late. So the frames are ready when the device takes them however
-// little the host runs ahead, and a stall of the host as long as its lead and 4 ms leaves no gap.
+// Each frame goes to the device three periods and 4 ms after its time on the wall, and after any
+// take the queue keeps a period and 4 ms beyond the host's lead: SDL's PulseAudio stream takes two
+// periods at once when it starts again, and now and then a second period right after one, its
+// file driver one at a time; the frames of the slice under way (1 ms) are queued only at its end,
+// and 3 ms more cover the host waking late. So the frames are ready when the device takes them
+// however little the host runs ahead, and a stall of the host as long as its lead and 4 ms leaves
+// no gap.
 constexpr int32_t device_take_frames = 2 * device_period_frames;
-constexpr int32_t queue_floor_frames = 192;
+constexpr int32_t queue_floor_frames = device_period_frames + 192;
 // Every 32 slices the queue's lowest level beyond the host's lead is compared with the floor, and
 // the difference is made good while the output is silent, where dropping or adding frames is not
 // heard. Never while a sound plays: the level is seen only when the host wakes (every 32 ms then),
@@ -88,7 +90,10 @@ void start_output() {
 void review_queue(int32_t latency_frames) {
   out.lowest_latency_frames = std::min(out.lowest_latency_frames, latency_frames);
   if (++out.slices_reviewed < review_slices) return;
+  // The level is seen only when the host wakes, somewhere in the device's period: the lowest seen
+  // may lie up to a period above the lowest there was, and only what lies beyond that is dropped.
   int32_t off = out.lowest_latency_frames - queue_floor_frames;
+  if (off > 0) off = std::max(0, off - int32_t(device_period_frames));
   out.correction_frames = std::abs(off) < smallest_correction_frames ? 0 : off;
   restart_review();
 }
