@@ -86,8 +86,9 @@ if not ok:
     report.append(f"{len(plays)} plays heard, not {len(expected)}")
 for (first, last), samples in zip(plays, expected):
     length_ms = (last - first) / 48
-    # From the step of the first sample to that of the last, within a third of a millisecond: a
-    # step near the tone's crest may change too little to be told.
+    # From the step of the first sample to that of the last, samples - 1 periods of 125 clocks of
+    # 1,193,182 Hz, within a third of a millisecond: a step near the tone's crest may change too
+    # little to be told.
     want_ms = (samples - 1) * period * 1000
     zeros = longest = 0
     for f in frames[first:last]:
@@ -105,7 +106,7 @@ PY
   return "$status"
 }
 
-# The cases through a private sound server, heard on its null sink's monitor: heard_through_server TRY
+# The cases through a private sound server, heard on its null sink: heard_through_server TRY
 heard_through_server() {
   parec -d null.monitor --format=s16le --rate=48000 --channels=1 >"$work/server.raw" &
   local recorder_pid=$!
@@ -122,12 +123,12 @@ cd "$work"
 play_cases SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$work/out.raw"
 check_plays "$work/out.raw" "file driver" || broken+="file driver "
 
-if [ -x "$sound_server" ] && command -v pulseaudio parec >/dev/null; then
+if [ -x "$sound_server" ] && command -v pulseaudio >/dev/null && command -v parec >/dev/null; then
   eval "$("$sound_server" start "$work/server")"
   trap '"$sound_server" stop "$work/server"; cleanup' EXIT
   # The server's stream keeps less than a period, and now and then, when the machine is busy, it
-  # runs out of it for 2.5 ms while the program's queue still holds sound: a second try, so that only a
-  # play broken every time fails.
+  # runs out of it for 2.5 ms while the program's queue still holds sound: a second try, so that
+  # only a play broken every time fails.
   heard_through_server 1 || heard_through_server 2 || broken+="sound server "
 else
   echo "sound server: not tried (no $sound_server, or no pulseaudio and parec)"
