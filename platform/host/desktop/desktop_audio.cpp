@@ -17,31 +17,34 @@ namespace {
 
 // The device takes 10 ms at a time: a whole number of milliseconds, which SDL's file driver needs
 // to keep to its pace (it sleeps whole milliseconds per period, and then runs 2% slow, never
-// fast), and 100 wake-ups of its thread a second rather than 200; a sound then starts within
-// 10 ms of its first write. While the sound driver runs the host keeps virtual time 12 to 44 ms
-// ahead of the wall, so the queue holds that much sound beyond what the device has taken: a stall
-// of the host that long leaves no gap, and a sound still starts at the first period the device
-// takes after its first write.
+// fast), and 100 wake-ups of its thread a second rather than 200.
 constexpr uint16_t device_period_frames = 480;
-// Every 32 slices the queue's lowest level beyond the host's lead is compared with the floor: the
-// device takes a period at once, so the level dips to 0 just before a take. The difference is
-// made good while the output is silent, where dropping or adding frames is not heard; while a
-// sound plays only a drift of more than 5 ms is corrected, a frame per slice.
-constexpr int32_t queue_floor_frames = 0;
+// Each frame goes to the device three periods and 4 ms after its time on the wall, and after any
+// take the queue keeps a period and 4 ms beyond the host's lead: SDL's PulseAudio stream takes two
+// periods at once when it starts again, and now and then a second period right after one, its
+// file driver one at a time; the frames of the slice under way (1 ms) are queued only at its end,
+// and 3 ms more cover the host waking late. So the frames are ready when the device takes them
+// however little the host runs ahead, and a stall of the host as long as its lead and 4 ms leaves
+// no gap.
+constexpr int32_t device_take_frames = 2 * device_period_frames;
+constexpr int32_t queue_floor_frames = device_period_frames + 192;
+// Every 32 slices the queue's lowest level beyond the host's lead is compared with the floor, and
+// the difference is made good while the output is silent, where dropping or adding frames is not
+// heard. Never while a sound plays: the level is seen only when the host wakes (every 32 ms then),
+// too seldom to tell a drift from where the device is in its period, and a sound card's drift
+// against the wall over the longest play (55 s) is a few milliseconds, which the lead covers.
 constexpr int review_slices = 32;
 constexpr int32_t smallest_correction_frames = 24;
-constexpr int32_t audible_correction_frames = 240;
 // After this much silence nothing more is queued, and once the queue has run out the device is
 // held still (its thread waits on SDL's lock): no wake-ups while the program only waits. SDL's
 // file driver is left to write its own silence instead, so that its file keeps the wall's time
-// line. The next converter write starts the queue again once a period of it is rendered, which
-// the host's lead makes a matter of microseconds.
+// line. The next converter write starts the queue again at once, its frames behind silence that
+// sets them their place, as after any stall.
 constexpr uint32_t rest_after_silent_frames = sound_rate_hz / 5;
 
 struct AudioOut {
   SDL_AudioDeviceID device;  // 0: no sound
-  // SDL's file driver runs on its own sleeps, not on a sound card's clock: what it writes is
-  // kept whole while a sound plays, however far the queue drifts.
+  // SDL's file driver, which runs on its own sleeps and is never held still.
   bool file_backed;
   bool resting;  // nothing queued until the converter is written; the device's lock is held
                  // unless the device is file-backed
@@ -87,7 +90,10 @@ void start_output() {
 void review_queue(int32_t latency_frames) {
   out.lowest_latency_frames = std::min(out.lowest_latency_frames, latency_frames);
   if (++out.slices_reviewed < review_slices) return;
+  // The level is seen only when the host wakes, somewhere in the device's period: the lowest seen
+  // may lie up to a period above the lowest there was, and only what lies beyond that is dropped.
   int32_t off = out.lowest_latency_frames - queue_floor_frames;
+  if (off > 0) off = std::max(0, off - int32_t(device_period_frames));
   out.correction_frames = std::abs(off) < smallest_correction_frames ? 0 : off;
   restart_review();
 }
@@ -105,21 +111,24 @@ void correct_by(int32_t frames) {
   out.correction_frames -= frames;
 }
 
+// An empty queue, after a rest or a stall longer than the lead and the floor cover: silence before
+// this slice's frames, so that the queue holds what the device may take at once and the floor
+// beyond the host's lead, and every later frame keeps that place on the wall's time line.
+void fill_empty_queue(int32_t ahead_frames) {
+  int32_t silence = ahead_frames + device_take_frames + queue_floor_frames - int32_t(out.frames.size());
+  if (silence > 0) out.frames.insert(out.frames.begin(), size_t(silence), int16_t(0));
+  out.correction_frames = 0;
+  restart_review();
+}
+
 // `queued_frames` hold the host's lead of `ahead_frames`; the rest is latency of the device's own.
 void keep_latency(uint32_t queued_frames, int32_t ahead_frames, bool silent) {
-  if (queued_frames == 0) {  // ran dry: a period of silence, so the device takes no gap
-    out.frames.insert(out.frames.begin(), device_period_frames, int16_t(0));
-    out.correction_frames = 0;
-    restart_review();
+  if (queued_frames == 0) {
+    fill_empty_queue(ahead_frames);
     return;
   }
   review_queue(int32_t(queued_frames) - ahead_frames);
-  if (out.correction_frames == 0) return;
-  if (silent) {
-    correct_by(out.correction_frames);
-  } else if (!out.file_backed && std::abs(out.correction_frames) > audible_correction_frames) {
-    correct_by(out.correction_frames > 0 ? 1 : -1);
-  }
+  if (silent && out.correction_frames != 0) correct_by(out.correction_frames);
 }
 
 void queue(std::vector<int16_t>& frames) {
@@ -127,33 +136,15 @@ void queue(std::vector<int16_t>& frames) {
   if (!frames.empty()) SDL_QueueAudio(out.device, frames.data(), uint32_t(frames.size() * sizeof(int16_t)));
 }
 
-// Resting: the converter's first write starts the renderer at its time; once a period is rendered
-// it goes to the device, which takes it at once when woken from its lock.
-void restart_slice(uint64_t now_ticks) {
-  if (out.frames.empty()) {
-    if (out.writes.empty()) return;
-    step_renderer_reset(out.renderer, out.writes.front().at_ticks, out.renderer.level);
-  }
-  for (const DacWrite& write : out.writes) step_renderer_write(out.renderer, write.at_ticks, write.value, out.frames);
-  step_renderer_render(out.renderer, now_ticks, out.frames);
-  if (out.frames.size() < device_period_frames) return;
-  queue(out.frames);
-  out.frames.clear();
-  out.silent_frames = 0;
-  out.correction_frames = 0;
-  restart_review();
-  out.resting = false;
-  if (!out.file_backed) SDL_UnlockAudioDevice(out.device);
-}
-
+// Resting: the converter's first write starts the renderer at its time; the device, held still,
+// takes its frames at once when let go.
 void output_slice(uint64_t now_ticks, int32_t ahead_frames) {
   dac_take_writes(out.writes);
   if (out.device == 0) return;
   if (out.smooth) output_filter_follow(out.filter, out.writes);
-  if (out.resting) {
-    restart_slice(now_ticks);
-    return;
-  }
+  if (out.resting && out.writes.empty()) return;
+  bool waking = out.resting;
+  if (waking) step_renderer_reset(out.renderer, out.writes.front().at_ticks, out.renderer.level);
   out.frames.clear();
   for (const DacWrite& write : out.writes) step_renderer_write(out.renderer, write.at_ticks, write.value, out.frames);
   step_renderer_render(out.renderer, now_ticks, out.frames);
@@ -167,6 +158,10 @@ void output_slice(uint64_t now_ticks, int32_t ahead_frames) {
   }
   keep_latency(queued_frames, ahead_frames, silent);
   queue(out.frames);
+  if (waking) {
+    out.resting = false;
+    if (!out.file_backed) SDL_UnlockAudioDevice(out.device);
+  }
 }
 
 }  // namespace
