@@ -1,0 +1,9 @@
+#!/usr/bin/env bash
+# A take's survival of SIGKILL, 100 times at random moments of takes of random lengths: how many
+# kills, the smallest fraction of a take (over 0.5 s) that the next start kept, and the largest
+# loss in seconds. Runs the end-to-end test of it with more kills; it stops at the first take
+# that loses more than 0.5 s.
+set -euo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
+build=$(cd "${1:-$here/../build}" && pwd)
+KILLS=100 bash "$here/../tests/e2e/test_take_kills.sh" "$build/sampler8" "$build" 2>/dev/null | grep '^kills:'
