@@ -120,7 +120,7 @@ void keep_on_disk() {
 
 }  // namespace
 
-void take_journal_enable() { journal.enabled = true; }
+void take_journal_enable(bool enabled) { journal.enabled = enabled; }
 
 void take_journal_begin(const FileReplacement& replacement, const char* name) {
   take_journal_end();

@@ -12,8 +12,9 @@
 
 struct FileReplacement;
 
-// From now on, each file made by create_file is journaled as a take (the desktop asks for it).
-void take_journal_enable();
+// From now on, each file made by create_file is journaled as a take, or no longer: the desktop
+// asks for it, other hosts keep their takes their own way.
+void take_journal_enable(bool enabled);
 
 // A take's file was made; `name` is the name as the program gave it.
 void take_journal_begin(const FileReplacement& replacement, const char* name);

@@ -34,30 +34,29 @@ bool copy_text(char* to, const char* from, size_t capacity) {
   return true;
 }
 
-// The register's folder, made if need be (private to the user): false when there is no home.
-bool register_folder(char* folder) {
+// The register's folder, made if need be (private to the user). Gives 0 or an errno value.
+int register_folder(char* folder) {
   const char* state = std::getenv("XDG_STATE_HOME");
   char base[PATH_MAX];
   if (state && state[0] == '/') {
-    if (std::snprintf(base, sizeof base, "%s", state) >= int(sizeof base)) return false;
+    if (std::snprintf(base, sizeof base, "%s", state) >= int(sizeof base)) return ENAMETOOLONG;
   } else {
     const char* home = std::getenv("HOME");
     if (!home || home[0] != '/') {
       const passwd* user = getpwuid(geteuid());
       home = user ? user->pw_dir : nullptr;
     }
-    if (!home || home[0] != '/') return false;
-    if (std::snprintf(base, sizeof base, "%s/.local/state", home) >= int(sizeof base)) return false;
+    if (!home || home[0] != '/') return ENOENT;
+    if (std::snprintf(base, sizeof base, "%s/.local/state", home) >= int(sizeof base)) return ENAMETOOLONG;
   }
-  if (std::snprintf(folder, PATH_MAX, "%s/sampler8", base) >= PATH_MAX) return false;
+  if (std::snprintf(folder, PATH_MAX, "%s/sampler8", base) >= PATH_MAX) return ENAMETOOLONG;
   // Each step of the path, as mkdir -p makes it.
   for (char* slash = folder + 1; (slash = std::strchr(slash, '/')); ++slash) {
     *slash = 0;
     mkdir(folder, 0700);
     *slash = '/';
   }
-  mkdir(folder, 0700);
-  return true;
+  return mkdir(folder, 0700) == 0 || errno == EEXIST ? 0 : errno;
 }
 
 void sync_path(const char* path) {
@@ -282,7 +281,7 @@ unsigned long long process_start_time(pid_t pid) {
   // The name in parentheses may hold anything; the start is the 20th field after it.
   const char* at = std::strrchr(text, ')');
   if (!at) return 0;
-  for (int field = 0; field < 19 && at; ++field) at = std::strchr(at + 1, ' ');
+  for (int field = 0; field < 20 && at; ++field) at = std::strchr(at + 1, ' ');
   return at ? std::strtoull(at + 1, nullptr, 10) : 0;
 }
 
@@ -294,7 +293,7 @@ bool take_maker_gone(const TakeEntry& entry) {
 int take_register_add(const TakeEntry& entry, TakeRegistration& registration, char* folder_used) {
   registration.fd = -1;
   char folder[PATH_MAX];
-  if (!register_folder(folder)) return ENOENT;
+  if (int error = register_folder(folder)) return error;
   std::strcpy(folder_used, folder);
   char bytes[entry_bytes_max];
   size_t length = take_entry_encode(entry, bytes, sizeof bytes);
@@ -331,7 +330,7 @@ void take_register_remove(TakeRegistration& registration) {
 TakeRecovery take_register_recover() {
   TakeRecovery recovery{};
   char folder[PATH_MAX];
-  if (!register_folder(folder)) return recovery;
+  if (register_folder(folder) != 0) return recovery;
   DIR* dir = opendir(folder);
   if (!dir) return recovery;
   while (dirent* entry = readdir(dir)) {

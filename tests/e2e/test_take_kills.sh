@@ -39,7 +39,8 @@ names = os.listdir(work)
 kept = [n for n in names if re.fullmatch(r"keep \(recovered \d{4}-\d\d-\d\d \d\d:\d\d\)\.snd", n)]
 parts = [n for n in names if n.endswith(".part")]
 if parts: bad(f"temporary files left: {parts}")
-if len(os.listdir(os.path.join(work, "state", "sampler8"))): bad("the register was not cleared")
+register = os.path.join(work, "state", "sampler8")
+if os.path.isdir(register) and os.listdir(register): bad("the register was not cleared")
 old = open(os.path.join(work, "keep.snd"), "rb").read()
 if kept:
     if old != b"an older sound, kept byte for byte": bad("keep.snd is no longer the old file")
