@@ -218,6 +218,8 @@ uint16_t close_file(uint16_t handle) {
   struct stat written;
   bool keep_the_start = open->new_file && fstat(open->fd, &written) == 0 && written.st_size > 0;
   if (open->write_failed || (open->cut_short && !keep_the_start)) {
+    // Cut short by a full disk, the file is a valid shorter sound: kept beside the old one.
+    if (open->journaled && !open->write_failed && take_journal_keep()) open->replacement.temp_path[0] = 0;
     abandon_or_close(*open);
     return dos_error_access_denied;
   }

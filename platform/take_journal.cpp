@@ -174,6 +174,14 @@ void take_journal_stop() {
   journal.worker.join();
 }
 
+bool take_journal_keep() {
+  if (!journal.active) return false;
+  take_journal_stop();
+  bool kept = take_register_keep(journal.entry);
+  take_journal_end();
+  return kept;
+}
+
 void take_journal_end() {
   if (!journal.active) return;
   take_journal_stop();

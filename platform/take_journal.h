@@ -27,5 +27,10 @@ void take_journal_slice();
 // Harmless when no take is journaled.
 void take_journal_stop();
 
+// The take could not be put in its place, but what its file holds is a valid shorter sound: it is
+// kept beside its name as a recovered take is, and its entry goes. False when nothing was kept,
+// the temporary file left as it was.
+bool take_journal_keep();
+
 // The take is written and in its place, or given up: the copying stops and its entry goes.
 void take_journal_end();

@@ -115,33 +115,15 @@ void say(const char* format, const std::string& a, const std::string& b = {}) {
   std::fputc('\n', stderr);
 }
 
-// The maker has gone: the entry's temporary file is kept under a recovered name, removed if it
-// holds no sample, or reported gone. False when the entry must stay for a later start.
-bool recover(const TakeEntry& entry, TakeRecovery& recovery) {
-  std::string name = shown_name(entry.name);
-  int part = open(entry.part_path, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-  struct stat info;
-  bool same_file = part >= 0 && fstat(part, &info) == 0 && S_ISREG(info.st_mode) && info.st_dev == entry.part_device &&
-                   info.st_ino == entry.part_inode && info.st_uid == geteuid();
-  if (!same_file) {
-    if (part >= 0) close(part);
-    // Renamed over its name before its maker could unregister it, the take is where it belongs.
-    struct stat named;
-    bool saved =
-        stat(entry.target_path, &named) == 0 && named.st_dev == entry.part_device && named.st_ino == entry.part_inode;
-    if (!saved) say("a recording to %s was lost: its temporary file %s is gone", name, shown_name(entry.part_path));
-    return true;
-  }
-  // A run that still writes it (a copy of the take into its name) holds it locked.
-  if (flock(part, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK) {
-    close(part);
-    return false;
-  }
+// The take's temporary file, open as `part`: removed if it holds no sample, else kept under a
+// recovered name beside its name, or where that folder is gone, beside itself. False when it
+// stays where it is.
+bool keep_part(const TakeEntry& entry, int part, const struct stat& info, TakeRecovery& recovery) {
   if (size_t(info.st_size) <= header_bytes) {
     unlink(entry.part_path);
-    close(part);
     return true;
   }
+  std::string name = shown_name(entry.name);
   std::tm when;
   localtime_r(&info.st_mtime, &when);
   char kept[PATH_MAX];
@@ -149,17 +131,14 @@ bool recover(const TakeEntry& entry, TakeRecovery& recovery) {
   folder_of(entry.target_path, folder);
   int error = keep_in(entry, folder, when, kept);
   if (error && error != EEXIST && error != ENAMETOOLONG) {
-    // Its folder gone or closed to new files, the take is kept beside its temporary file.
     folder_of(entry.part_path, folder);
     error = keep_in(entry, folder, when, kept);
   }
   if (error) {
     say("a recording to %s was cut short; it stays in %s", name, shown_name(entry.part_path));
-    close(part);
     return false;
   }
   fchmod(part, entry.mode);
-  close(part);
   folder_of(kept, folder);
   sync_path(folder);
   double seconds = double(info.st_size - header_bytes) * (257 - entry.rate_code) / timer_hz;
@@ -170,6 +149,40 @@ bool recover(const TakeEntry& entry, TakeRecovery& recovery) {
   ++recovery.kept;
   std::strcpy(recovery.last_kept, kept);
   return true;
+}
+
+// The entry's temporary file, opened if it is still the take's. Gives -1 when it is not.
+int open_part(const TakeEntry& entry, struct stat& info) {
+  int part = open(entry.part_path, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+  if (part < 0) return -1;
+  if (fstat(part, &info) == 0 && S_ISREG(info.st_mode) && info.st_dev == entry.part_device &&
+      info.st_ino == entry.part_inode && info.st_uid == geteuid()) {
+    return part;
+  }
+  close(part);
+  return -1;
+}
+
+// The maker has gone: its take is kept, removed as empty, or reported gone. False when the entry
+// must stay for a later start.
+bool recover(const TakeEntry& entry, TakeRecovery& recovery) {
+  struct stat info;
+  int part = open_part(entry, info);
+  if (part < 0) {
+    // Renamed over its name before its maker could unregister it, the take is where it belongs.
+    struct stat named;
+    bool saved =
+        stat(entry.target_path, &named) == 0 && named.st_dev == entry.part_device && named.st_ino == entry.part_inode;
+    if (!saved) {
+      say("a recording to %s was lost: its temporary file %s is gone", shown_name(entry.name),
+          shown_name(entry.part_path));
+    }
+    return true;
+  }
+  // A run that still writes it (a copy of the take into its name) holds it locked.
+  bool kept = !(flock(part, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK) && keep_part(entry, part, info, recovery);
+  close(part);
+  return kept;
 }
 
 // One entry of the register: recovered if no live run holds it.
@@ -292,9 +305,10 @@ bool take_maker_gone(const TakeEntry& entry) {
 
 int take_register_add(const TakeEntry& entry, TakeRegistration& registration, char* folder_used) {
   registration.fd = -1;
-  char folder[PATH_MAX];
-  if (int error = register_folder(folder)) return error;
+  char folder[PATH_MAX] = "";
+  int folder_error = register_folder(folder);
   std::strcpy(folder_used, folder);
+  if (folder_error) return folder_error;
   char bytes[entry_bytes_max];
   size_t length = take_entry_encode(entry, bytes, sizeof bytes);
   if (length == 0) return ENAMETOOLONG;
@@ -325,6 +339,16 @@ void take_register_remove(TakeRegistration& registration) {
   unlink(registration.path);
   close(registration.fd);
   registration.fd = -1;
+}
+
+bool take_register_keep(const TakeEntry& entry) {
+  struct stat info;
+  int part = open_part(entry, info);
+  if (part < 0) return false;
+  TakeRecovery recovery{};
+  bool kept = keep_part(entry, part, info, recovery) && recovery.kept == 1;
+  close(part);
+  return kept;
 }
 
 TakeRecovery take_register_recover() {

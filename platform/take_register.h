@@ -52,6 +52,10 @@ int take_register_add(const TakeEntry& entry, TakeRegistration& registration, ch
 // The take is written or given up by its maker: its entry goes.
 void take_register_remove(TakeRegistration& registration);
 
+// A take its maker could not put in its place (a full disk cut its writing short) is kept as a
+// recovered one would be, with a line on stderr. False when it stays in its temporary file.
+bool take_register_keep(const TakeEntry& entry);
+
 struct TakeRecovery {
   int kept;                  // takes kept as sound files
   char last_kept[PATH_MAX];  // the last of them
