@@ -4,7 +4,9 @@
 # keeps what was recorded as "keep (recovered DATE TIME).snd" beside it, with the header of rate
 # code 132 and at least the take less 0.5 s of the fed 1000 Hz tone, says so on stderr and in the
 # window title, and clears the register; keep.snd stays the old file byte for byte, or, killed
-# once the take was in place, is the complete take. Then the same for SIGSEGV sent mid-take.
+# once the take was in place, is the complete take. Then the same for SIGSEGV sent mid-take; and
+# with two programs recording at once, the kill of one has the next start keep its take only,
+# while the other's goes on and is saved as usual.
 # KILLS (default 20) sets how many kills; the figures go to stdout (bench/take_recovery.sh).
 source "$(dirname "$0")/audio_lib.sh"
 
@@ -122,7 +124,7 @@ import sys
 pairs = [tuple(map(float, f.split())) for f in sys.argv[1:]]
 judged = [(k, t) for k, t in pairs if t > 0.5]
 print(f"kills: {len(pairs)}; smallest kept fraction of a take over 0.5 s: "
-      f"{min(k / t for k, t in judged):.3f}; largest loss: {max(t - k for k, t in pairs):.3f} s")
+      f"{min((k / t for k, t in judged), default=1):.3f}; largest loss: {max(t - k for k, t in pairs):.3f} s")
 PY
 
 # A crash: SIGSEGV sent mid-take ends the program at once, and the take survives as for SIGKILL.
@@ -139,3 +141,43 @@ expect_told SIGSEGV
 ls "$work" | grep -q recovered || fail "SIGSEGV: nothing was recovered"
 judge "$(python3 -c "print($ended - $began)")" SIGSEGV >/dev/null || fail SIGSEGV
 quit_program
+
+# Two at once: B records other.snd while A records keep.snd; A is killed.
+launch SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$work/out-b.raw" SDL_DISKAUDIOFILEIN="$work/input.raw"
+b_pid=$program_pid
+b_window=$window
+to_record_prompt other.snd 132
+keys Return
+# Another program while B runs: its window is the one that is not B's, once mapped.
+launch_beside_b() {
+  launch SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$work/out.raw" SDL_DISKAUDIOFILEIN="$work/input.raw"
+  for _ in $(seq 100); do
+    window=$(xdotool search --onlyvisible --classname '^sampler8$' | grep -vx "$b_window" | head -1 || true)
+    [ -n "$window" ] && break
+    sleep 0.1
+  done
+  xdotool windowfocus --sync "$window"
+}
+launch_beside_b
+to_record_prompt keep.snd 132
+keys Return
+began=$(now)
+sleep 1.5
+ended=$(now)
+kill -KILL "$program_pid"
+expect_exit 137
+launch_beside_b
+grep -q "a recording to keep.snd was cut short" "$work/stderr" || fail "two at once: stderr says $(cat "$work/stderr")"
+grep -q "other.snd" "$work/stderr" && fail "two at once: stderr says $(cat "$work/stderr")"
+[ -e other.snd ] && fail "two at once: the other take was saved before it ended: $(ls -A)"
+[ "$(ls -A state/sampler8 | wc -l)" = 1 ] || fail "two at once: the register holds $(ls -A state/sampler8)"
+quit_program
+program_pid=$b_pid
+window=$b_window
+xdotool windowfocus --sync "$window"
+keys space
+sleep 1.5
+quit_program
+judge "$(python3 -c "print($ended - $began)")" "two at once" >/dev/null || fail "two at once"
+[ "$(head -c 10 other.snd | od -An -tu1 | tr -s ' ')" = " 255 85 255 170 255 85 255 170 8 132" ] ||
+  fail "two at once: other.snd is not the other take"
