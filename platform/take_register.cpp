@@ -87,9 +87,11 @@ size_t cut_at_character(const char* text, size_t length) {
 
 // Moves `from` to `to` unless `to` exists. Gives 0 or an errno value.
 int move_unless_taken(const char* from, const char* to) {
+#ifdef RENAME_NOREPLACE
   if (renameat2(AT_FDCWD, from, AT_FDCWD, to, RENAME_NOREPLACE) == 0) return 0;
   if (errno != EINVAL && errno != ENOSYS) return errno;
-  // A file system without that rename: a link, which refuses a taken name too.
+#endif
+  // A system or file system without that rename: a link, which refuses a taken name too.
   if (link(from, to) != 0) return errno;
   unlink(from);
   return 0;
