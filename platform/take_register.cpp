@@ -8,7 +8,7 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cinttypes>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -26,6 +26,7 @@ constexpr size_t extension_bytes_max = 16;  // a longer tail after a dot is no e
 constexpr int recovered_name_attempts = 100;
 constexpr size_t header_bytes = 16;
 constexpr double timer_hz = 1193182.0;
+constexpr unsigned period_clocks_of_rate_0 = 257;  // rate code r: one sample every 257 - r clocks
 
 bool copy_text(char* to, const char* from, size_t capacity) {
   size_t length = std::strlen(from);
@@ -143,7 +144,7 @@ bool keep_part(const TakeEntry& entry, int part, const struct stat& info, TakeRe
   fchmod(part, entry.mode);
   folder_of(kept, folder);
   sync_path(folder);
-  double seconds = double(info.st_size - header_bytes) * (257 - entry.rate_code) / timer_hz;
+  double seconds = double(info.st_size - header_bytes) * (period_clocks_of_rate_0 - entry.rate_code) / timer_hz;
   char length[32];
   std::snprintf(length, sizeof length, "%.1f", seconds);
   std::fprintf(stderr, "%s: a recording to %s was cut short at %s s: it is kept as %s\n", program_invocation_short_name,
