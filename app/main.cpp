@@ -8,6 +8,7 @@
 #include "platform/host/host.h"
 #include "platform/platform_reset.h"
 #include "platform/standard_output.h"
+#include "platform/take_register.h"
 #include "viewer/command_loop.h"
 
 namespace {
@@ -31,9 +32,12 @@ int main(int argc, char** argv) {
   }
   // The window system takes the title's file name in the user's character set.
   std::setlocale(LC_CTYPE, "");
+  // A take recovered is no leftover to report.
+  TakeRecovery recovery = take_register_recover();
   replacement_sweep_leftovers();
   platform_reset(machine_default_config());
-  desktop_host_start({command_line.file, command_line.fullscreen, command_line.smooth_output});
+  desktop_host_start(
+      {command_line.file, command_line.fullscreen, command_line.smooth_output, recovery.kept, recovery.last_kept});
   int status = run_sampler();
   host_shutdown();
   return status;

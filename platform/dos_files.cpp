@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "platform/file_replace.h"
+#include "platform/take_journal.h"
 
 namespace {
 
@@ -23,6 +24,7 @@ struct DosHandle {
   bool new_file;      // no file had the name: a take cut short is kept as far as it goes
   bool write_failed;  // a write failed, leaving a gap: the close keeps the old file
   bool cut_short;     // the last write stored less than it was given: a full disk or size limit
+  bool journaled;     // the take's file: kept on disk as it is recorded, until the program writes it
   FileReplacement replacement;
 };
 
@@ -71,7 +73,7 @@ uint16_t open_host_file(const char* name, int flags, uint16_t& handle) {
     return dos_error_access_denied;
   }
   ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-  dos_files.handles[slot] = {true, fd, false, false, false, false, {}};
+  dos_files.handles[slot] = {true, fd, false, false, false, false, false, {}};
   std::snprintf(dos_files.last_name, sizeof dos_files.last_name, "%s", name);
   handle = uint16_t(slot);
   return 0;
@@ -84,6 +86,7 @@ DosHandle* open_handle(uint16_t handle) {
 // Leaves the old file as it was and frees the handle.
 void abandon_or_close(DosHandle& open) {
   if (open.replacing) {
+    if (open.journaled) take_journal_end();
     replacement_abandon(open.replacement);
   } else {
     ::close(open.fd);
@@ -134,6 +137,10 @@ uint16_t create_file(const char* name, uint16_t attributes, uint16_t& handle) {
   open.new_file = open.replacement.target_fd < 0;
   open.write_failed = false;
   open.cut_short = false;
+  // A second take begun before the first is closed is the one journaled.
+  for (DosHandle& other : dos_files.handles) other.journaled = false;
+  take_journal_begin(open.replacement, name);
+  open.journaled = true;
   std::snprintf(dos_files.last_name, sizeof dos_files.last_name, "%s", name);
   handle = uint16_t(slot);
   return 0;
@@ -166,6 +173,7 @@ uint16_t write_file(uint16_t handle, FarPointer buffer, uint16_t count, uint16_t
   DosHandle* open = open_handle(handle);
   if (!open) return dos_error_invalid_handle;
   if (!span_inside_memory(buffer, count)) return dos_error_access_denied;
+  if (open->journaled) take_journal_stop();  // the take's own writes find the journal's bytes
   const DosFileFaults& faults = dos_files.faults;
   ++dos_files.write_calls;
   if (dos_files.write_calls == 1 && faults.before_first_write) faults.before_first_write();
@@ -210,10 +218,14 @@ uint16_t close_file(uint16_t handle) {
   struct stat written;
   bool keep_the_start = open->new_file && fstat(open->fd, &written) == 0 && written.st_size > 0;
   if (open->write_failed || (open->cut_short && !keep_the_start)) {
+    // Cut short by a full disk, the file is a valid shorter sound: kept beside the old one.
+    if (open->journaled && !open->write_failed && take_journal_keep()) open->replacement.temp_path[0] = 0;
     abandon_or_close(*open);
     return dos_error_access_denied;
   }
+  if (open->journaled) take_journal_stop();
   int error = replacement_commit(open->replacement);
+  if (open->journaled) take_journal_end();
   open->in_use = false;
   if (error && open->replacement.temp_path[0]) {
     std::fprintf(stderr, "%s: %s: %s; the whole take is kept in %s\n", program_invocation_short_name,

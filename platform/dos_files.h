@@ -2,8 +2,9 @@
 // between a host file and the emulated memory at a far address. Models regular files only;
 // devices, pipes and directories are refused as DOS would. A created file replaces the old one of
 // its name only when it is closed with every write whole: until then, and for good if a write
-// fell short or the program ends first, the old file stays as it was. Under a name that had no
-// file, what a full disk or the file-size limit let be written is kept.
+// fell short or the program ends first, the old file stays as it was. What a full disk or the
+// file-size limit let be written is kept: under a name that had no file, as that file; beside an
+// old file, as a recovered take, when the take was journaled (platform/take_journal.h).
 #pragma once
 #include <cstdint>
 

@@ -31,6 +31,7 @@ MachineConfig machine_default_config() {
 
 void machine_reset(const MachineConfig& config) {
   std::memset(machine.memory, 0, sizeof machine.memory);
+  machine.newest_write_run = {};
   machine.now_ticks = 0;
   machine.next_slice_ticks = slice_ticks;
   machine.accesses = 0;

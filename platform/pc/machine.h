@@ -26,8 +26,17 @@ struct MachineConfig {
   AccessCosts costs;
 };
 
+// The newest run of consecutive bytes written to memory, [start, end): a write at `end` extends
+// it, any other starts a new one. Only watched from outside (the desktop keeps a take on disk as
+// the recorder fills memory); nothing in the emulated PC reads it.
+struct MemoryWriteRun {
+  uint32_t start;
+  uint32_t end;
+};
+
 struct Machine {
   uint8_t memory[memory_size_bytes];
+  MemoryWriteRun newest_write_run;
   uint64_t now_ticks;
   uint64_t next_slice_ticks;
   uint64_t accesses;  // every access counted, so that a device can tell that none came between two

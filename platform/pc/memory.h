@@ -20,7 +20,12 @@ inline FarPointer far_at(uint16_t segment, uint32_t byte_offset) {
 // Byte access wraps at 1 MiB as the 8086's 20 address lines do; callers that must not wrap
 // check their spans themselves.
 inline uint8_t memory_read8(uint32_t linear) { return machine.memory[linear & (memory_size_bytes - 1)]; }
-inline void memory_write8(uint32_t linear, uint8_t value) { machine.memory[linear & (memory_size_bytes - 1)] = value; }
+inline void memory_write8(uint32_t linear, uint8_t value) {
+  linear &= memory_size_bytes - 1;
+  machine.memory[linear] = value;
+  if (linear != machine.newest_write_run.end) machine.newest_write_run.start = linear;
+  machine.newest_write_run.end = linear + 1;
+}
 inline uint16_t memory_read16(uint32_t linear) {
   return uint16_t(memory_read8(linear) | memory_read8(linear + 1) << 8);
 }

@@ -8,6 +8,7 @@ build_dir=$2
 render_script=$build_dir/tests/e2e_render_script
 screen_size=1600x1200
 work=$(mktemp -d "$build_dir/e2e-work.XXXXXX")  # not in /tmp, which others may sweep
+export XDG_STATE_HOME=$work/state  # the register of takes in progress, not the user's
 artifacts=$build_dir/e2e-artifacts/$(basename "$0" .sh)
 mkdir -p "$artifacts"
 xvfb_pid=""

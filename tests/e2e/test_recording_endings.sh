@@ -4,8 +4,8 @@
 # mid-recording saves the take and ends with 128 + the signal's number, and SIGPIPE leaves the
 # recording going; the window destroyed from outside, or the X server gone, save it and end with 1
 # and a message; the close button at the Enter prompt leaves the old file, and mid-recording saves
-# the take and ends with 130; SIGKILL mid-recording leaves the old file and only a hidden, empty
-# temporary one beside it, which the next start removes.
+# the take and ends with 130; SIGKILL mid-recording leaves the old file and only a hidden
+# temporary one beside it, holding the take so far, which the next start keeps as a recovered sound.
 source "$(dirname "$0")/audio_lib.sh"
 
 # 30 s of a constant input an eighth of full scale, 16-bit mono at 48 kHz: once capture runs, each
@@ -58,7 +58,7 @@ PY
 expect_only() {
   local names
   names=$(cd "$work" && ls -A | grep -v -e '^input.raw$' -e '^out.raw$' -e '^stdout$' -e '^stderr$' -e '^display$' \
-    -e '^xvfb.log$' | tr '\n' ' ')
+    -e '^xvfb.log$' -e '^state$' | tr '\n' ' ')
   [ "$names" = "$2" ] || fail "$1: the folder holds $names"
 }
 
@@ -118,6 +118,9 @@ mid_recording
 xdotool windowclose "$window"
 expect_exit 1
 expect_complete_take "window destroyed"
+recovered=$(ls | grep '^keep (recovered .*)\.snd$' || true)
+[ -s "$recovered" ] || fail "the start after SIGKILL kept no take: $(cat "$work/stderr")"
+rm "$recovered"
 expect_only "the start after SIGKILL" "keep.snd "
 grep "the window failed" "$work/stderr" || fail "window destroyed: stderr says $(cat "$work/stderr")"
 

@@ -11,6 +11,7 @@
 #include "platform/file_replace.h"
 #include "platform/shown_name.h"
 #include "platform/standard_output.h"
+#include "platform/take_register.h"
 #include "tools/convert/commands.h"
 #include "tools/convert/rate_code.h"
 #include "tools/convert/sndfile_library.h"
@@ -152,6 +153,7 @@ int main(int argc, char** argv) {
   if (line.operands[1] == "-" && standard_stream_was_closed(STDOUT_FILENO)) {
     return failed(failure("-: cannot write: standard output is closed"));
   }
+  take_register_recover();
   replacement_sweep_leftovers();
   Status status = line.command == "to-sound" ? to_sound_command(line.operands[0], line.operands[1], line.rate_code)
                                              : to_audio_command(line.operands[0], line.operands[1], line.rate_code);

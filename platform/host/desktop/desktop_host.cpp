@@ -25,6 +25,7 @@
 #include "platform/mouse_driver.h"
 #include "platform/pc/interrupt_mask.h"
 #include "platform/pc/machine.h"
+#include "platform/take_journal.h"
 
 namespace {
 
@@ -167,6 +168,8 @@ void desktop_host_start(const DesktopHostOptions& options) {
   desktop_alsa_messages_off();
   desktop_audio_open(options.smooth_output);
   host.audio_open = true;
+  take_journal_enable(true);
+  desktop_title_tell_recovered(options.takes_recovered, options.last_take_recovered);
   restart_clock();
 }
 
@@ -201,6 +204,8 @@ uint16_t host_close_screen() {
 }
 
 void host_slice(uint64_t now_ticks) {
+  // Before the input, whose key would end the recorder's run of writes in memory.
+  take_journal_slice();
   bool sound_driver_running = interrupt_mask_read() & timer_interrupt_bit;
   bool window_usable = desktop_video_is_open() && !desktop_x11_display_failed();
   Pace pace;

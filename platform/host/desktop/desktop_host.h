@@ -5,11 +5,14 @@
 
 // What the command line asks of the host.
 struct DesktopHostOptions {
-  const char* file_to_load;  // typed at the load prompt once the program runs; nullptr for none
-  bool fullscreen;           // the window opens fullscreen
-  bool smooth_output;        // the sound without the converter's steps (the output filter)
+  const char* file_to_load;         // typed at the load prompt once the program runs; nullptr for none
+  bool fullscreen;                  // the window opens fullscreen
+  bool smooth_output;               // the sound without the converter's steps (the output filter)
+  int takes_recovered;              // takes cut short by an earlier run and kept at this start
+  const char* last_take_recovered;  // the file the last of them is kept as
 };
 
 // Before the program runs: a mouse fitted, the break on the signals that would end the program,
-// SIGPIPE and SIGXFSZ ignored, sound open, the clock started.
+// SIGPIPE and SIGXFSZ ignored, sound open, the clock started, every take kept on disk as it is
+// recorded.
 void desktop_host_start(const DesktopHostOptions& options);

@@ -22,8 +22,9 @@ enum class Activity { idle, starting, playing, recording, recording_silence };
 // window opened since takes it all the same.
 struct DesktopTitle {
   Activity activity;
-  char name[260];    // the file the text names
-  std::string text;  // empty until first made; UTF-8, as the window system takes a title
+  char name[260];         // the file the text names
+  std::string text;       // empty until first made; UTF-8, as the window system takes a title
+  std::string recovered;  // what was kept at the start, until a recording begins
 } title;
 
 Activity next_activity(Activity activity, bool sound_driver_running, bool converter_written) {
@@ -41,9 +42,15 @@ const char* base_name(const char* path) {
 
 }  // namespace
 
+void desktop_title_tell_recovered(int count, const char* last_kept) {
+  if (count == 1) title.recovered = " - a recording cut short is kept as " + shown_name(base_name(last_kept));
+  if (count > 1) title.recovered = " - " + std::to_string(count) + " recordings cut short are kept beside their names";
+}
+
 void desktop_title_slice(bool sound_driver_running) {
   Activity activity = next_activity(title.activity, sound_driver_running, !dac_writes().empty());
   const char* name = dos_files_last_name();
+  if (activity == Activity::recording || activity == Activity::recording_silence) title.recovered.clear();
   if (title.text.empty() || activity != title.activity || std::strcmp(name, title.name) != 0) {
     title.activity = activity;
     std::snprintf(title.name, sizeof title.name, "%s", name);
@@ -52,7 +59,8 @@ void desktop_title_slice(bool sound_driver_running) {
                         : activity == Activity::recording_silence ? " - recording - no microphone"
                                                                   : "";
     // A name is bytes, in any encoding or none: it is shown with escapes where it is not UTF-8.
-    title.text = name[0] ? "sampler8 - " + shown_name(base_name(name)) + doing : std::string("sampler8") + doing;
+    title.text =
+        (name[0] ? "sampler8 - " + shown_name(base_name(name)) : std::string("sampler8")) + doing + title.recovered;
   }
   desktop_video_set_title(title.text.c_str());
 }

@@ -2,5 +2,9 @@
 // and while the sound driver runs whether it plays or records. It starts with "sampler8".
 #pragma once
 
+// Takes that an earlier run left cut short and this start kept, told after the file's name until
+// the next recording begins.
+void desktop_title_tell_recovered(int count, const char* last_kept);
+
 // Once per slice, before the host takes the converter's writes.
 void desktop_title_slice(bool sound_driver_running);
