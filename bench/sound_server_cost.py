@@ -10,10 +10,10 @@ wake-up count their context switches. In one run, medians of RUNS:
   playing at 255         F1 every 0.25 s for 3 s (0.107 s of sound a play), against sox playing the
                          same span padded with silence to 0.25 s, as many times: the same sound
   recording at 132       against `rec -r 9545`
-  key to silence         a key during a play to the end of the tone on the sink's monitor, against
-                         pacat at 10 ms latency killed at that moment (the server's own floor: the
-                         monitor runs up to the sink's latency ahead of hearing, so it may be below 0)
-  F1 from rest           the key to the first sound on the monitor
+  key to silence         a key during a play to the end of the tone on the sink's monitor, and
+  F1 from rest           the key to the first sound there, against a client writing 10 ms blocks
+                         through pacat --latency-msec=10 as they are due, turning from silence to the
+                         tone and back at the same moments
   sink suspended         how long after the last sound the sink suspends, against sox's
   a PgDn                 the CPU the program spends on it beyond rest, against the same redraw
                          on the scripted host (bench_command_loop: the emulated drawing alone)
@@ -339,7 +339,7 @@ def measure_program(server, files, results):
     p.load(files["short"])
     settle()
     key("F1")
-    time.sleep(len(open(files["short"] + ".u8", "rb").read()) / rate_hz(132))
+    time.sleep(os.path.getsize(files["short"] + ".u8") / rate_hz(132))
     results["suspend"].append(wait_suspended())
     p.stop()
 
@@ -369,22 +369,30 @@ def measure_peers(server, files, results):
     results["peer record 132"].append((mine, wakes, srv, srv_wakes))
     rec.kill()
     rec.wait()
-    # A client at the program's 10 ms latency, its stream dropped by the server at the "key".
+    # A client at the program's 10 ms latency, writing 10 ms blocks as they are due: silence, then
+    # the tone from the "key" at 1 s, then silence from the one at 2 s.
     settle()
     monitor = Monitor()
-    sox = subprocess.Popen(["sox", "-q", "-t", "u8", "-r", f"{rate_hz(132):.3f}", "-c", "1", files[132] + ".u8", "-t",
-                            "s16", "-r", str(monitor_hz), "-c", "1", "-"], stdout=subprocess.PIPE)
     pacat = subprocess.Popen(["pacat", "--raw", "--format=s16le", f"--rate={monitor_hz}", "--channels=1",
-                              "--latency-msec=10"], stdin=sox.stdout, stderr=subprocess.DEVNULL)
-    sox.stdout.close()
-    time.sleep(1)
-    at_stop = time.monotonic_ns()
+                              "--latency-msec=10"], stdin=subprocess.PIPE, stderr=subprocess.DEVNULL)
+    block = monitor_hz // 100
+    tone_block = b"".join(int(8000 * math.sin(2 * math.pi * 1000 * n / monitor_hz)).to_bytes(2, "little", signed=True)
+                          for n in range(block))
+    start, n, at_start, at_stop = time.monotonic(), 0, None, None
+    while time.monotonic() - start < 2.5:
+        if at_start is None and time.monotonic() - start >= 1:
+            at_start = time.monotonic_ns()
+        if at_stop is None and time.monotonic() - start >= 2:
+            at_stop = time.monotonic_ns()
+        pacat.stdin.write(tone_block if at_start and not at_stop else bytes(2 * block))
+        pacat.stdin.flush()
+        n += 1
+        time.sleep(max(0.0, start + n * 0.01 - time.monotonic()))
     pacat.kill()
     pacat.wait()
-    sox.kill()
-    sox.wait()
-    time.sleep(0.5)
+    time.sleep(0.3)
     monitor.close()
+    results["peer f1"].append(monitor.sound_after(at_start))
     results["peer silence"].append(monitor.silence_after(at_stop))
     settle()
     sox = sox_play(files["short"], 132)
@@ -458,8 +466,8 @@ def main():
         print(f"{'':22s} (F1 every {span_255_s} s for 3 s, against sox playing each span padded to {span_255_s} s)")
         cost_line("recording at 132", results["record 132"], results["peer record 132"], "rec -r 9545")
         print(f"{'':22s} target at most 10x")
-        ms_line("key to silence", results["silence"], results["peer silence"], "pacat --latency-msec=10 killed", "under 15 ms")
-        ms_line("F1 from rest to sound", results["f1"], None, "", "under 12 ms")
+        ms_line("key to silence", results["silence"], results["peer silence"], "10 ms client", "under 15 ms")
+        ms_line("F1 from rest to sound", results["f1"], results["peer f1"], "10 ms client", "under 12 ms")
         suspends = [f"{v:.2f}" if v is not None else "never" for v in results["suspend"]]
         peer_suspends = [f"{v:.2f}" if v is not None else "never" for v in results["peer suspend"]]
         print(f"{'sink suspends after':22s} {' '.join(suspends)} s from the end of a 1 s sound; after sox's: "
