@@ -107,26 +107,27 @@ void paint_frame(SDL_Surface* target, const FrameLayout& layout, const RowSpan& 
   }
 }
 
-// Presents the rows that differ from what the window shows, or all of them when `whole`.
-void present(SDL_Surface* surface, bool whole) {
+// Presents the rows that differ from what the window shows, or all of them when `whole`; false
+// when nothing was presented.
+bool present(SDL_Surface* surface, bool whole) {
   FrameLayout layout = layout_for(surface->w, surface->h);
   bool repaint_letterbox =
       surface != video.painted_surface || surface->w != video.painted_width || surface->h != video.painted_height;
   whole =
       whole || repaint_letterbox || std::memcmp(framebuffer.palette, video.shown_palette, sizeof video.shown_palette);
   RowSpan rows = whole ? window_rows_of(layout, 0, screen_height - 1) : changed_rows(layout);
-  if (rows.first > rows.last) return;
+  if (rows.first > rows.last) return false;
   SDL_Surface* target = surface;
   if (surface->format->BytesPerPixel != 4) {
     if (!video.shadow || video.shadow->w != surface->w || video.shadow->h != surface->h) {
       SDL_FreeSurface(video.shadow);
       video.shadow = SDL_CreateRGBSurfaceWithFormat(0, surface->w, surface->h, 32, SDL_PIXELFORMAT_XRGB8888);
-      if (!video.shadow) return;
+      if (!video.shadow) return false;
     }
     target = video.shadow;
   }
   if (repaint_letterbox) SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
-  if (SDL_MUSTLOCK(target) && SDL_LockSurface(target) != 0) return;
+  if (SDL_MUSTLOCK(target) && SDL_LockSurface(target) != 0) return false;
   paint_frame(target, layout, rows);
   if (SDL_MUSTLOCK(target)) SDL_UnlockSurface(target);
   SDL_Rect changed{layout.left, layout.top + rows.top, layout.width, rows.bottom - rows.top};
@@ -145,6 +146,7 @@ void present(SDL_Surface* surface, bool whole) {
   video.drawable_width = surface->w;
   video.drawable_height = surface->h;
   SDL_GetWindowSize(video.window, &video.window_width, &video.window_height);
+  return true;
 }
 
 }  // namespace
@@ -199,8 +201,7 @@ void desktop_video_present_if_due(uint64_t wall_ns, bool drawing_paused) {
   video.needs_present = false;
   video.drawing_overdue = false;
   video.first_unshown_change_ns = 0;
-  video.last_present_ns = wall_ns;
-  present(surface, whole);
+  if (present(surface, whole)) video.last_present_ns = wall_ns;
 }
 
 void desktop_video_invalidate() { video.needs_present = true; }
