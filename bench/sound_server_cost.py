@@ -138,7 +138,7 @@ def start_display():
 
 
 def start_server():
-    out = subprocess.run([server_tool, "start", server_dir], capture_output=True, text=True, check=True).stdout
+    out = subprocess.run([server_tool, "start", server_dir], stdout=subprocess.PIPE, text=True, check=True).stdout
     for word in out.split():
         if "=" in word:
             name, value = word.split("=", 1)
@@ -443,6 +443,9 @@ def ms_line(name, mine, theirs, peer_name, target):
 
 
 def main():
+    if not os.access(server_tool, os.X_OK):
+        print(f"no sound server tool at {server_tool} (SOUND_SERVER_TOOL names another): nothing measured")
+        return
     xvfb, wm = start_display()
     server = start_server()
     try:
