@@ -1,17 +1,15 @@
 #!/usr/bin/env python3
-"""The desktop program's CPU from outside, beside a sox peer doing the same sound work.
+"""The desktop program's sound as SDL's file audio driver takes it, and what the output filter costs.
 
-Runs the real binary under Xvfb with SDL's file audio driver (the window mapped and focused) and
-measures the whole process's CPU from /proc (every thread's run time) while it waits for a
-command, plays a 1 kHz tone at rate codes 132, 200 and 255, and records at 132. The peer is sox
-resampling the same bytes to 48 kHz S16 (or the captured 48 kHz to the recorder's rate) into a
-pipe drained at the device's pace, 240 frames every 5 ms. Also: F1 to the first sound, from the
-file driver's output placed on the wall clock by the moments its writes reach the file; the same
-second of sound played with the bus's shortcuts and without (the file driver's output compared);
-playing with --output-filter=smooth, its cost and how far the tone's images lie below it.
+Runs the real binary under Xvfb with SDL's file audio driver (the window mapped and focused): the
+same second of a 1 kHz tone at rate code 132 played with the bus's shortcuts and without (the
+file driver's output compared: its length, the tone's frequency, the longest gap), how far the
+tone's images lie below it as played and with --output-filter=smooth, and the CPU of playing at
+132 smoothed beside plain, both on this driver. What the program costs through a sound server,
+beside its peers, is sound_server_cost.py's.
 Usage: desktop_cost.py BUILD_DIR [RUNS]
 """
-import math, os, statistics, subprocess, sys, tempfile, threading, time
+import math, os, statistics, subprocess, sys, tempfile, time
 
 build = sys.argv[1] if len(sys.argv) > 1 else "build"
 runs = int(sys.argv[2]) if len(sys.argv) > 2 else 5
@@ -76,10 +74,10 @@ def typed(text):
 
 
 class Program:
-    def __init__(self, driver="disk", capture=None, args=(), **settings):
-        env = dict(os.environ, SDL_AUDIODRIVER=driver, SDL_RENDER_DRIVER="software",
+    def __init__(self, args=(), **settings):
+        env = dict(os.environ, SDL_AUDIODRIVER="disk", SDL_RENDER_DRIVER="software",
                    SDL_DISKAUDIOFILE=os.path.join(work, "out.raw"),
-                   SDL_DISKAUDIOFILEIN=capture or os.path.join(work, "none.raw"), **settings)
+                   SDL_DISKAUDIOFILEIN=os.path.join(work, "none.raw"), **settings)
         self.process = subprocess.Popen([sampler8, *args], env=env, cwd=work, stdout=subprocess.DEVNULL,
                                         stderr=subprocess.DEVNULL)
         self.pid = self.process.pid
@@ -105,102 +103,6 @@ class Program:
         except subprocess.TimeoutExpired:
             self.process.kill()
             self.process.wait()
-
-
-def paced_drain(pipe, bytes_per_period=480, period_s=0.005):
-    start = time.monotonic()
-    n = 0
-    while True:
-        data = os.read(pipe, bytes_per_period)
-        if not data:
-            return
-        n += 1
-        delay = start + n * period_s - time.monotonic()
-        if delay > 0:
-            time.sleep(delay)
-
-
-def peer_share(args, seconds, feed=None):
-    """sox with `args`, its output drained at the device's pace (or its input fed at the
-    capture's pace from `feed`), CPU over `seconds` after half a second."""
-    if feed is None:
-        r, w = os.pipe()
-        sox = subprocess.Popen(args, stdout=w, stderr=subprocess.DEVNULL)
-        os.close(w)
-        t = threading.Thread(target=paced_drain, args=(r,), daemon=True)
-    else:
-        r, w = os.pipe()
-        sox = subprocess.Popen(args, stdin=r, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        os.close(r)
-
-        def paced_feed():
-            start, n = time.monotonic(), 0
-            with open(feed, "rb") as f:
-                while sox.poll() is None:
-                    data = f.read(960)
-                    if not data:
-                        break
-                    try:
-                        os.write(w, data)
-                    except BrokenPipeError:
-                        break
-                    n += 1
-                    delay = start + n * 0.01 - time.monotonic()
-                    if delay > 0:
-                        time.sleep(delay)
-            os.close(w)
-        t = threading.Thread(target=paced_feed, daemon=True)
-    t.start()
-    time.sleep(0.5)
-    value = share(sox.pid, seconds)
-    sox.kill()
-    sox.wait()
-    return value
-
-
-class FileClock:
-    """Watches the file driver's output grow: each time its stdio buffer reaches the file, the
-    device has taken exactly that many frames, at that moment. A line fitted to those moments
-    puts any frame of the file on the wall clock."""
-
-    def __init__(self, path):
-        self.path, self.points, self.done = path, [], False
-        self.thread = threading.Thread(target=self.watch, daemon=True)
-        self.thread.start()
-
-    def watch(self):
-        last = -1
-        while not self.done:
-            try:
-                size = os.stat(self.path).st_size
-            except OSError:
-                size = -1
-            if size != last and last >= 0:
-                self.points.append((time.monotonic_ns(), size // 2))
-            last = size
-            time.sleep(0.0002)
-
-    def wall_ns_of(self, frame, near_ns):
-        """The line is fitted to the moments within a second after `near_ns`, so that the file
-        driver's drift over the rest of the run does not move it."""
-        self.done = True
-        self.thread.join()
-        pts = [(t, f) for t, f in self.points if near_ns <= t <= near_ns + 1_000_000_000]
-        n = len(pts)
-        mt = sum(t for t, _ in pts) / n
-        mf = sum(f for _, f in pts) / n
-        slope = sum((t - mt) * (f - mf) for t, f in pts) / sum((t - mt) ** 2 for t, _ in pts)
-        return mt + (frame - mf) / slope
-
-
-def first_loud_frame(path, after_frame):
-    with open(path, "rb") as f:
-        data = f.read()
-    for i in range(after_frame, len(data) // 2):
-        v = int.from_bytes(data[2 * i:2 * i + 2], "little", signed=True)
-        if abs(v) > 1000:
-            return i
-    return None
 
 
 def played(path, args=(), **settings):
@@ -268,110 +170,35 @@ def fmt(values):
 def main():
     xvfb = start_x()
     try:
-        results = {}
-        files = {code: tone_file(code) for code in (132, 200, 255)}
-        capture = os.path.join(work, "capture.raw")
-        with open(capture, "wb") as f:  # 40 s of a 1 kHz tone at 48 kHz S16
-            f.write(b"".join(int(8000 * math.sin(2 * math.pi * 1000 * n / 48000)).to_bytes(2, "little", signed=True)
-                             for n in range(48000 * 40)))
-        idle, idle_dummy, play = [], [], {132: [], 200: [], 255: [], "132 smooth": []}
-        record, latency, peer = [], [], {"play 132": [], "play 200": [], "play 255": [], "record 132": []}
+        tone = tone_file(132)
+        plain, smooth = [], []
         for run in range(runs):
-            for driver, into in (("disk", idle), ("dummy", idle_dummy)):
-                p = Program(driver)
-                time.sleep(2)
-                into.append(share(p.pid, 5))
-                p.stop()
-            for code in (132, 200, 255):
-                out = os.path.join(work, "out.raw")
-                p = Program()
-                p.load(files[code])
-                time.sleep(1)
-                clock = FileClock(out) if code == 132 else None
+            for args, into in (((), plain), (("--output-filter=smooth",), smooth)):
+                p = Program(args=args)
+                p.load(tone)
                 time.sleep(0.3)
-                before = os.stat(out).st_size // 2 if os.path.exists(out) else 0
-                t0 = time.monotonic_ns()
                 keys("F1")
-                if code == 255:  # 0.1 s a play: played again and again, redraws between included
-                    t_end = time.monotonic() + 3
-                    c0, w0 = cpu_ns(p.pid), time.monotonic_ns()
-                    while time.monotonic() < t_end:
-                        time.sleep(0.25)
-                        keys("F1")
-                    play[code].append(100.0 * (cpu_ns(p.pid) - c0) / (time.monotonic_ns() - w0))
-                else:
-                    time.sleep(0.5)
-                    play[code].append(share(p.pid, 2 if code == 200 else 4))
-                if clock:
-                    time.sleep(0.3)
+                time.sleep(0.5)
+                into.append(share(p.pid, 4))
                 p.stop()
-                if clock:
-                    onset = first_loud_frame(out, before)
-                    if onset is not None:
-                        latency.append((clock.wall_ns_of(onset, t0) - t0) / 1e6)
-                os.remove(out)
-            p = Program(args=["--output-filter=smooth"])
-            p.load(files[132])
-            time.sleep(0.3)
-            keys("F1")
-            time.sleep(0.5)
-            play["132 smooth"].append(share(p.pid, 4))
-            p.stop()
-            p = Program(capture=capture)
-            keys("F3")
-            time.sleep(0.3)
-            typed("take.snd")
-            keys("Return")
-            time.sleep(0.3)
-            typed("132")
-            keys("Return")
-            time.sleep(0.3)
-            keys("Return")
-            time.sleep(0.8)
-            record.append(share(p.pid, 4))
-            keys("space")
-            time.sleep(1)
-            p.stop()
-            for code in (132, 200, 255):
-                fs = rate_hz(code)
-                peer[f"play {code}"].append(peer_share(
-                    ["sox", "-t", "u8", "-r", f"{fs:.3f}", "-c", "1", files[code] + ".u8", "-t", "s16", "-r", "48000",
-                     "-c", "1", "-", "repeat", "100"], 2))  # the file lasts 0.1 s at 255
-            peer["record 132"].append(peer_share(
-                ["sox", "-t", "s16", "-r", "48000", "-c", "1", "-", "-t", "u8", "-r", f"{rate_hz(132):.3f}", "-c", "1",
-                 "-"], 4, feed=capture))
+                subprocess.run(["rm", "-f", os.path.join(work, "out.raw")])
         # A second of the tone at 132, played with the bus's shortcuts, without them, and smoothed.
         second = tone_file(132, 9545)
-        fast, plain = played(second), played(second, SAMPLER8_BUS_SHORTCUTS="off")
-        smooth = played(second, args=["--output-filter=smooth"])
+        fast, slow = played(second), played(second, SAMPLER8_BUS_SHORTCUTS="off")
+        smoothed = played(second, args=["--output-filter=smooth"])
         load = os.getloadavg()
         print(f"{runs} runs, Xvfb, SDL's file audio driver; load average {load[0]:.1f} {load[1]:.1f} on "
               f"{os.cpu_count()} cores")
-        print(f"waiting for a command      {fmt(idle_dummy)}   target under 0.3 %   (SDL's dummy driver: a sink that "
-              "rests like a sound card's)")
-        print(f"  with SDL's file driver   {fmt(idle)}   (its thread writes the file's silence, 100 times a second)")
-        targets = {132: "under 1.5 %, at most 4x the peer", 200: "", 255: "no worse than 9.5 %"}
-        for code in (132, 200, 255):
-            mine, theirs = statistics.median(play[code]), statistics.median(peer[f"play {code}"])
-            print(f"playing at {code}             {fmt(play[code])}   sox peer {theirs:.2f} %   ratio "
-                  f"{mine / theirs:.1f}x   {targets[code] and 'target ' + targets[code]}")
-        print(f"  at 132, smoothed         {fmt(play['132 smooth'])}   (--output-filter=smooth)")
-        mine, theirs = statistics.median(record), statistics.median(peer["record 132"])
-        print(f"recording at 132           {fmt(record)}   sox peer {theirs:.2f} %   ratio {mine / theirs:.1f}x   "
-              "target under 2 %")
-        if latency:
-            print(f"F1 to the first sound      median {statistics.median(latency):.1f} ms, max {max(latency):.1f} ms "
-                  f"(runs {' '.join(f'{v:.1f}' for v in latency)})   target median under 12 ms, every run under 20")
-        print("  (play at 255: F1 every 0.25 s for 3 s, the redraws between plays included)")
-        (fast_frames, fast_hz, fast_gap), (plain_frames, plain_hz, plain_gap) = tone_measure(fast), tone_measure(plain)
+        mine, theirs = statistics.median(smooth), statistics.median(plain)
+        print(f"playing at 132, smoothed   {fmt(smooth)}   plain {fmt(plain)}   ratio {mine / theirs:.1f}x")
+        (fast_frames, fast_hz, fast_gap), (slow_frames, slow_hz, slow_gap) = tone_measure(fast), tone_measure(slow)
         print(f"a second at 132 through the file driver: bus shortcuts on {fast_frames} frames, {fast_hz:.5f} Hz, "
-              f"longest gap {fast_gap:.1f} ms; off {plain_frames} frames, {plain_hz:.5f} Hz, longest gap "
-              f"{plain_gap:.1f} ms   (the arithmetic: {9545 * 125 * 48000 / clock_hz:.1f} frames, 1000 Hz)")
+              f"longest gap {fast_gap:.1f} ms; off {slow_frames} frames, {slow_hz:.5f} Hz, longest gap "
+              f"{slow_gap:.1f} ms   (the arithmetic: {9545 * 125 * 48000 / clock_hz:.1f} frames, 1000 Hz)")
         print(f"  1 kHz tone's loudest image at 132 below it: {images_below_tone_db(fast):.1f} dB as played, "
-              f"{images_below_tone_db(smooth):.1f} dB smoothed   target at least 60 dB smoothed")
+              f"{images_below_tone_db(smoothed):.1f} dB smoothed   target at least 60 dB smoothed")
     finally:
         xvfb.kill()
         subprocess.run(["rm", "-rf", work])
-
 
 main()

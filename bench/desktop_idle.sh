@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The desktop program at rest, under Xvfb with SDL's dummy sound: the time from its start to the
 # first frame in its window (median of five starts), and the CPU it uses over ten seconds of
-# waiting for a command, from /proc (every thread's run time), as a share of one core.
+# waiting for a command, from /proc (every thread's run time), as a share of one core: the
+# program's own, with no sound server behind it (sound_server_cost.py counts one).
 set -euo pipefail
 build=${1:-build}
 sampler8=$build/sampler8
@@ -52,7 +53,7 @@ median=$(printf '%s\n' "${first_frames[@]}" | sort -n | sed -n 3p)
 echo "first frame after start: ${median} ms median of 5 starts (all: ${first_frames[*]} ms; target under 150 ms)"
 awk -v cpu="$((after_ns - before_ns))" -v main="$((after_main_ns - before_main_ns))" \
   -v wall="$((after_wall_ns - before_wall_ns))" 'BEGIN {
-  printf "CPU while waiting for a command: %.2f %% of one core (%.1f ms in %.1f s; target under 1 %%)\n",
+  printf "CPU while waiting for a command, on the dummy sound driver: %.2f %% of one core (%.1f ms in %.1f s)\n",
     100 * cpu / wall, cpu / 1e6, wall / 1e9
   printf "  of which the main thread (machine, pacing, window): %.2f %%, sound threads: %.2f %%\n",
     100 * main / wall, 100 * (cpu - main) / wall }'

@@ -15,6 +15,7 @@ test_packages=(
   git python3 clang clang-format libclang-rt-14-dev libgtest-dev
   xvfb xdotool x11-utils evilwm  # the end-to-end tests' display and window manager
   imagemagick sox espeak-ng                 # screenshots compared, sound judged, a voice to record
+  pulseaudio pulseaudio-utils libsox-fmt-pulse  # the benches' private sound server, its peers' way to it
   desktop-file-utils shared-mime-info libglib2.0-bin groff-base librsvg2-bin  # the install tree
   appstream lintian                         # the software centres' entry, the .deb's checks
   chromium                                  # the browser that the browser version's test drives

@@ -6,6 +6,10 @@
 //   x11_probe close-on MOMENT PROG  starts PROG, asks its first window to close the moment the
 //                               window is created or mapped (MOMENT: create, map) and prints PROG's
 //                               exit status, or "running" (PROG is then killed) if it goes on
+//   x11_probe mark WINDOW X Y   paints a small patch of a colour the program never shows at X, Y of
+//                               WINDOW, as another client may; the program's next present there
+//                               paints it over
+//   x11_probe marked WINDOW X Y prints "marked" while the patch is still there, else "presented"
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <signal.h>
@@ -21,6 +25,8 @@ namespace {
 
 constexpr unsigned long background_rgb = 0xAAAAAA;  // palette index 0 at 6-bit 42, 42, 42
 constexpr double give_up_ms = 10'000;
+constexpr unsigned long mark_rgb = 0xFF00FF;  // 6-bit components expand to 63 -> 255, 0 -> 0: never shown
+constexpr unsigned mark_size = 8;
 
 double now_ms() {
   timespec now;
@@ -58,6 +64,28 @@ bool centre_shows_background(Display* display, Window window) {
   unsigned long pixel = XGetPixel(image, 0, 0) & 0xFFFFFF;
   XDestroyImage(image);
   return pixel == background_rgb;
+}
+
+unsigned long pixel_at(Display* display, Window window, int x, int y) {
+  XImage* image = XGetImage(display, window, x, y, 1, 1, AllPlanes, ZPixmap);
+  if (!image) return ~0ul;
+  unsigned long pixel = XGetPixel(image, 0, 0) & 0xFFFFFF;
+  XDestroyImage(image);
+  return pixel;
+}
+
+int mark(Display* display, Window window, int x, int y) {
+  GC gc = XCreateGC(display, window, 0, nullptr);
+  XSetForeground(display, gc, mark_rgb);
+  XFillRectangle(display, window, gc, x, y, mark_size, mark_size);
+  XFreeGC(display, gc);
+  XSync(display, False);
+  return pixel_at(display, window, x, y) == mark_rgb ? 0 : 1;
+}
+
+int marked(Display* display, Window window, int x, int y) {
+  std::printf("%s\n", pixel_at(display, window, x, y) == mark_rgb ? "marked" : "presented");
+  return 0;
 }
 
 pid_t start_program(char** program) {
@@ -151,6 +179,10 @@ int main(int argc, char** argv) {
   int result = 2;
   if (argc == 3 && std::strcmp(argv[1], "close") == 0) {
     result = close_window(display, Window(std::strtoul(argv[2], nullptr, 0)));
+  } else if (argc == 5 && (std::strcmp(argv[1], "mark") == 0 || std::strcmp(argv[1], "marked") == 0)) {
+    Window window = Window(std::strtoul(argv[2], nullptr, 0));
+    int x = std::atoi(argv[3]), y = std::atoi(argv[4]);
+    result = argv[1][4] == '\0' ? mark(display, window, x, y) : marked(display, window, x, y);
   } else if (argc >= 3 && std::strcmp(argv[1], "first-frame") == 0) {
     result = first_frame(display, argv + 2);
   } else if (argc >= 4 && std::strcmp(argv[1], "close-on") == 0 && (at_create || std::strcmp(argv[2], "map") == 0)) {
@@ -158,7 +190,7 @@ int main(int argc, char** argv) {
   } else {
     std::fprintf(stderr,
                  "usage: x11_probe close WINDOW | x11_probe first-frame PROGRAM [ARG...] |"
-                 " x11_probe close-on create|map PROGRAM [ARG...]\n");
+                 " x11_probe close-on create|map PROGRAM [ARG...] | x11_probe mark|marked WINDOW X Y\n");
   }
   XCloseDisplay(display);
   return result;

@@ -208,11 +208,12 @@ void host_slice(uint64_t now_ticks) {
   take_journal_slice();
   bool sound_driver_running = interrupt_mask_read() & timer_interrupt_bit;
   bool window_usable = desktop_video_is_open() && !desktop_x11_display_failed();
+  bool drawing_paused = machine.only_waiting || sound_driver_running;
   Pace pace;
   if (sound_driver_running) {
     pace =
         keep_pace(now_ticks, sound_lead_low_ns, desktop_audio_in_at_rest() ? play_lead_high_ns : record_lead_high_ns);
-  } else if (desktop_video_frame_pending()) {
+  } else if (desktop_video_frame_pending(drawing_paused)) {
     pace = keep_pace(now_ticks, 0, busy_lead_ns);
   } else if (machine.only_waiting && window_usable && desktop_audio_at_rest()) {
     pace = wait_for_event(now_ticks);
@@ -228,7 +229,7 @@ void host_slice(uint64_t now_ticks) {
   desktop_file_argument_type();
   desktop_title_slice(sound_driver_running);
   desktop_audio_slice(machine.now_ticks, int64_t(wall_due_ns(machine.now_ticks) - pace.wall_ns));
-  if (window_usable) desktop_video_present_if_due(pace.wall_ns);
+  if (window_usable) desktop_video_present_if_due(pace.wall_ns, drawing_paused);
 }
 
 void host_shutdown() {

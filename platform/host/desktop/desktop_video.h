@@ -10,12 +10,15 @@ bool desktop_video_open();
 void desktop_video_close();
 bool desktop_video_is_open();
 
-// Whether a frame waits to be shown.
-bool desktop_video_frame_pending();
+// Whether a frame waits to be shown: the window needs drawing, or the framebuffer changed and the
+// program has paused its drawing (`drawing_paused`: it waits for input or runs the sound driver)
+// or has drawn for long without a pause.
+bool desktop_video_frame_pending(bool drawing_paused);
 
-// Shows the framebuffer if it changed (or the window needs it) and the display's frame time
-// has passed since the last one. `wall_ns` is the host's monotonic clock.
-void desktop_video_present_if_due(uint64_t wall_ns);
+// Shows what of the framebuffer differs from the window (all of it when the window needs it) if a
+// frame is pending and the display's frame time has passed since the last one: a screen drawn
+// again as it was is not presented again. `wall_ns` is the host's monotonic clock.
+void desktop_video_present_if_due(uint64_t wall_ns, bool drawing_paused);
 
 // The window was exposed or resized: draw it again at the next chance.
 void desktop_video_invalidate();

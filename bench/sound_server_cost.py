@@ -1,0 +1,489 @@
+#!/usr/bin/env python3
+"""What the desktop program costs through a real sound server, beside a peer doing the same work.
+
+A private PulseAudio server with a null sink (../shared/tools/sound-server, or SOUND_SERVER_TOOL)
+stands for a desktop's; the program runs under Xvfb with evilwm, on SDL's pulseaudio driver. Every
+CPU figure is the client's and the server's, each from /proc (every thread's run time), and each
+wake-up count their context switches. In one run, medians of RUNS:
+  waiting for a command  against a window with no sound (xmessage), and the sink's state
+  playing at 132         against sox playing the same bytes at the same rate to the server
+  playing at 255         F1 every 0.25 s for 3 s (0.107 s of sound a play), against sox playing the
+                         same span padded with silence to 0.25 s, as many times: the same sound
+  recording at 132       against `rec -r 9545`
+  key to silence         a key during a play to the end of the tone on the sink's monitor, and
+  F1 from rest           the key to the first sound there, against a client writing 10 ms blocks
+                         through pacat --latency-msec=10 as they are due, turning from silence to the
+                         tone and back at the same moments
+  sink suspended         how long after the last sound the sink suspends, against sox's
+  a PgDn                 the CPU the program spends on it beyond rest, against the same redraw
+                         on the scripted host (bench_command_loop: the emulated drawing alone)
+Keys go through XTest on a connection of our own, so the moment of each is known to the
+millisecond. Prints figures; asserts none.
+Usage: sound_server_cost.py BUILD_DIR [RUNS]
+"""
+import ctypes, math, os, statistics, subprocess, sys, tempfile, threading, time
+
+build = sys.argv[1] if len(sys.argv) > 1 else "build"
+runs = int(sys.argv[2]) if len(sys.argv) > 2 else 5
+here = os.path.dirname(os.path.abspath(__file__))
+sampler8 = os.path.abspath(os.path.join(build, "sampler8"))
+server_tool = os.environ.get("SOUND_SERVER_TOOL", os.path.join(here, "..", "..", "shared", "tools", "sound-server"))
+work = tempfile.mkdtemp(prefix="sampler8-server-cost-")
+server_dir = os.path.join(work, "server")
+clock_hz = 1_193_182
+monitor_hz = 48000
+span_255_s = 0.25  # one play at 255 and what follows it, for program and peer alike
+
+
+def rate_hz(code):
+    return clock_hz / (257 - code)
+
+
+def tasks(pid):
+    try:
+        return os.listdir(f"/proc/{pid}/task")
+    except OSError:
+        return []
+
+
+def cpu_ns(pid):
+    total = 0
+    for task in tasks(pid):
+        try:
+            with open(f"/proc/{pid}/task/{task}/schedstat") as f:
+                total += int(f.read().split()[0])
+        except OSError:
+            pass
+    return total
+
+
+def switches(pid):
+    total = 0
+    for task in tasks(pid):
+        try:
+            with open(f"/proc/{pid}/task/{task}/status") as f:
+                for line in f:
+                    if line.startswith(("voluntary_ctxt_switches", "nonvoluntary_ctxt_switches")):
+                        total += int(line.split()[1])
+        except OSError:
+            pass
+    return total
+
+
+class Meter:
+    """CPU (% of one core) and wake-ups per second of a set of processes over a stretch."""
+
+    def __init__(self, *pids):
+        self.pids = pids
+        self.cpu = [cpu_ns(p) for p in pids]
+        self.wakes = [switches(p) for p in pids]
+        self.wall = time.monotonic_ns()
+
+    def read(self):
+        wall = time.monotonic_ns() - self.wall
+        return [(100.0 * (cpu_ns(p) - c) / wall, 1e9 * (switches(p) - w) / wall)
+                for p, c, w in zip(self.pids, self.cpu, self.wakes)]
+
+
+def over(seconds, *pids):
+    m = Meter(*pids)
+    time.sleep(seconds)
+    return m.read()
+
+
+# Keys through XTest on our own connection: the moment the server has taken the press is known.
+x11 = ctypes.CDLL("libX11.so.6")
+xtst = ctypes.CDLL("libXtst.so.6")
+x11.XOpenDisplay.restype = ctypes.c_void_p
+x11.XOpenDisplay.argtypes = [ctypes.c_char_p]
+x11.XStringToKeysym.restype = ctypes.c_ulong
+x11.XStringToKeysym.argtypes = [ctypes.c_char_p]
+x11.XKeysymToKeycode.restype = ctypes.c_ubyte
+x11.XKeysymToKeycode.argtypes = [ctypes.c_void_p, ctypes.c_ulong]
+x11.XSync.argtypes = [ctypes.c_void_p, ctypes.c_int]
+xtst.XTestFakeKeyEvent.argtypes = [ctypes.c_void_p, ctypes.c_uint, ctypes.c_int, ctypes.c_ulong]
+display = None
+
+
+def key(name):
+    """Presses and releases `name`; gives the monotonic time at which the press was taken."""
+    code = x11.XKeysymToKeycode(display, x11.XStringToKeysym(name.encode()))
+    xtst.XTestFakeKeyEvent(display, code, 1, 0)
+    x11.XSync(display, 0)
+    at = time.monotonic_ns()
+    xtst.XTestFakeKeyEvent(display, code, 0, 0)
+    x11.XSync(display, 0)
+    return at
+
+
+def typed(text):
+    subprocess.run(["xdotool", "type", "--delay", "30", text], check=True)
+
+
+def start_display():
+    global display
+    r, w = os.pipe()
+    xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(w), "-screen", "0", "1600x1200x24", "-nolisten", "tcp"],
+                            pass_fds=(w,), stderr=subprocess.DEVNULL)
+    os.close(w)
+    os.environ["DISPLAY"] = ":" + os.read(r, 16).decode().strip()
+    os.close(r)
+    wm = subprocess.Popen(["evilwm", "-fn", "fixed"], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    for _ in range(100):
+        if b"window id" in subprocess.run(["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"], capture_output=True).stdout:
+            break
+        time.sleep(0.05)
+    display = x11.XOpenDisplay(None)
+    return xvfb, wm
+
+
+def start_server():
+    out = subprocess.run([server_tool, "start", server_dir], stdout=subprocess.PIPE, text=True, check=True).stdout
+    for word in out.split():
+        if "=" in word:
+            name, value = word.split("=", 1)
+            os.environ[name] = value
+    return int(os.environ["SOUND_SERVER_PID"])
+
+
+def sink_state():
+    return subprocess.run([server_tool, "state", server_dir], capture_output=True, text=True).stdout.strip()
+
+
+def wait_suspended(limit_s=4.0):
+    """Seconds until the sink suspends, polled every 50 ms, or None within `limit_s`."""
+    start = time.monotonic()
+    while time.monotonic() - start < limit_s:
+        if sink_state() == "SUSPENDED":
+            return time.monotonic() - start
+        time.sleep(0.05)
+    return None
+
+
+def settle(limit_s=5.0):
+    """Waits for the sink to suspend, so that one measure's stream does not run into the next."""
+    wait_suspended(limit_s)
+
+
+def tone(code, count, pad_to_s=None):
+    """A raw file whose header slot names `code`, `count` samples of a 1 kHz tone at that rate, and
+    the same bytes for sox (padded with silence to `pad_to_s` seconds when asked)."""
+    fs = rate_hz(code)
+    samples = bytes(int(round(128 + 100 * math.sin(2 * math.pi * 1000 * n / fs))) for n in range(count))
+    path = os.path.join(work, f"t{code}-{count}.raw")
+    header = bytearray(16)
+    header[9] = code
+    with open(path, "wb") as f:
+        f.write(bytes(header) + samples)
+    peer = samples + bytes([128]) * (int(pad_to_s * fs) - count if pad_to_s else 0)
+    with open(path + ".u8", "wb") as f:
+        f.write(peer)
+    return path
+
+
+def sox_play(path, code, repeat=0):
+    args = ["sox", "-q", "-t", "u8", "-r", f"{rate_hz(code):.3f}", "-c", "1", path + ".u8", "-t", "pulseaudio",
+            "-r", "48000", "default"]
+    return subprocess.Popen(args + (["repeat", str(repeat)] if repeat else []), stdout=subprocess.DEVNULL,
+                            stderr=subprocess.DEVNULL)
+
+
+class Program:
+    def __init__(self):
+        env = dict(os.environ, SDL_AUDIODRIVER="pulseaudio", SDL_RENDER_DRIVER="software")
+        self.process = subprocess.Popen([sampler8], env=env, cwd=work, stdout=subprocess.DEVNULL,
+                                        stderr=subprocess.DEVNULL)
+        self.pid = self.process.pid
+        window = subprocess.run(["xdotool", "search", "--sync", "--onlyvisible", "--classname", "^sampler8$"],
+                                capture_output=True, text=True, check=True, timeout=20).stdout.split()[0]
+        subprocess.run(["xdotool", "windowfocus", "--sync", window], check=True)
+        time.sleep(1)  # past the start-up
+
+    def load(self, path):
+        key("F4")
+        time.sleep(0.3)
+        typed(os.path.basename(path))
+        key("Return")
+        time.sleep(1)
+
+    def stop(self):
+        try:
+            os.kill(self.pid, 2)
+            self.process.wait(timeout=5)
+        except ProcessLookupError:
+            pass
+        except subprocess.TimeoutExpired:
+            self.process.kill()
+            self.process.wait()
+
+
+class Monitor:
+    """The sink's monitor through parec in 2 ms blocks, each block's arrival on the wall clock: the
+    moment a sound reaches the monitor is the arrival of the block that holds it (the sink renders
+    a little ahead of hearing, so this is at most its latency early). A suspended sink's monitor
+    takes about 2 s to deliver its first block, and keeps the sink rendering (idle, not
+    suspended) while it records."""
+
+    def __init__(self):
+        self.process = subprocess.Popen(["parec", "-d", "null.monitor", "--raw", "--format=s16le", "--channels=1",
+                                         f"--rate={monitor_hz}", "--latency-msec=2"], stdout=subprocess.PIPE)
+        self.data, self.blocks = bytearray(), []  # (frames so far, arrival)
+        self.thread = threading.Thread(target=self.read, daemon=True)
+        self.thread.start()
+        for _ in range(100):
+            if self.blocks:
+                break
+            time.sleep(0.05)
+        time.sleep(0.3)
+
+    def read(self):
+        fd = self.process.stdout.fileno()
+        while True:
+            block = os.read(fd, 65536)
+            if not block:
+                return
+            now = time.monotonic_ns()
+            self.data += block
+            self.blocks.append((len(self.data) // 2, now))
+
+    def close(self):
+        self.process.kill()
+        self.process.wait()
+        self.thread.join()
+        self.frames = memoryview(bytes(self.data[:len(self.data) // 2 * 2])).cast("h")
+        self.loud = [i for i in range(len(self.frames)) if abs(self.frames[i]) > 1000]
+
+    def arrival_ms(self, frame, since_ns):
+        for end, arrival in self.blocks:
+            if frame < end:
+                return (arrival - since_ns) / 1e6
+        return None
+
+    # Milliseconds from `at_ns` to the first loud sample reaching the monitor, and to the last.
+    def sound_after(self, at_ns):
+        return self.arrival_ms(self.loud[0], at_ns) if self.loud else None
+
+    def silence_after(self, at_ns):
+        return self.arrival_ms(self.loud[-1], at_ns) if self.loud else None
+
+
+def measure_program(server, files, results):
+    # Waiting for a command, from the start.
+    p = Program()
+    time.sleep(2)
+    (mine, wakes), (srv, srv_wakes) = over(5, p.pid, server)
+    results["rest"].append((mine, wakes, srv, srv_wakes))
+    results["rest state"].append(sink_state())
+    # A PgDn beyond rest: the rest just measured taken off over the same stretch.
+    p.load(files["pgdn"])
+    for _ in range(3):
+        base = over(1, p.pid)[0][0]
+        m = Meter(p.pid)
+        key("Next" if len(results["pgdn"]) % 2 == 0 else "Prior")
+        time.sleep(0.6)
+        (cpu, _), = m.read()
+        results["pgdn"].append((cpu - base) / 100 * (time.monotonic_ns() - m.wall) / 1e6)
+    p.stop()
+    # Playing at 132: half a second in, four seconds measured.
+    p = Program()
+    p.load(files[132])
+    settle()
+    key("F1")
+    time.sleep(0.5)
+    (mine, wakes), (srv, srv_wakes) = over(4, p.pid, server)
+    results["play 132"].append((mine, wakes, srv, srv_wakes))
+    key("space")
+    p.stop()
+    # Playing at 255: a play every quarter second.
+    p = Program()
+    p.load(files[255])
+    settle()
+    m = Meter(p.pid, server)
+    start = time.monotonic()
+    for n in range(12):
+        time.sleep(max(0.0, start + n * span_255_s - time.monotonic()))
+        key("F1")
+    time.sleep(max(0.0, start + 12 * span_255_s - time.monotonic()))
+    (mine, wakes), (srv, srv_wakes) = m.read()
+    results["play 255"].append((mine, wakes, srv, srv_wakes))
+    p.stop()
+    # Recording at 132 from the sink's monitor (the server's default source).
+    p = Program()
+    key("F3")
+    time.sleep(0.3)
+    typed("take.snd")
+    key("Return")
+    time.sleep(0.3)
+    typed("132")
+    key("Return")
+    time.sleep(0.3)
+    key("Return")
+    time.sleep(0.8)
+    (mine, wakes), (srv, srv_wakes) = over(4, p.pid, server)
+    results["record 132"].append((mine, wakes, srv, srv_wakes))
+    key("space")
+    time.sleep(1)
+    p.stop()
+    # F1 from rest, a key to silence, and the sink's rest after a short sound.
+    p = Program()
+    p.load(files[132])
+    settle()
+    monitor = Monitor()
+    at_f1 = key("F1")
+    time.sleep(1)
+    at_stop = key("space")
+    time.sleep(0.5)
+    monitor.close()
+    results["f1"].append(monitor.sound_after(at_f1))
+    results["silence"].append(monitor.silence_after(at_stop))
+    p.load(files["short"])
+    settle()
+    key("F1")
+    time.sleep(os.path.getsize(files["short"] + ".u8") / rate_hz(132))
+    results["suspend"].append(wait_suspended())
+    p.stop()
+
+
+def measure_peers(server, files, results):
+    viewer = subprocess.Popen(["xmessage", "a window with no sound"], stderr=subprocess.DEVNULL)
+    time.sleep(2)
+    (mine, wakes), (srv, srv_wakes) = over(5, viewer.pid, server)
+    results["peer rest"].append((mine, wakes, srv, srv_wakes))
+    results["peer rest state"].append(sink_state())
+    viewer.kill()
+    viewer.wait()
+    for code, repeat, lead_s, seconds in ((132, 0, 0.5, 4), (255, 11, 0, 12 * span_255_s)):
+        settle()
+        sox = sox_play(files[code], code, repeat)
+        time.sleep(lead_s)
+        (mine, wakes), (srv, srv_wakes) = over(seconds, sox.pid, server)
+        results[f"peer play {code}"].append((mine, wakes, srv, srv_wakes))
+        sox.kill()
+        sox.wait()
+    settle()
+    rec = subprocess.Popen(["rec", "-q", "-r", f"{rate_hz(132):.3f}", "-c", "1", "-t", "u8",
+                            os.path.join(work, "peer.u8")], env=dict(os.environ, AUDIODRIVER="pulseaudio"),
+                           stderr=subprocess.DEVNULL)
+    time.sleep(0.8)
+    (mine, wakes), (srv, srv_wakes) = over(4, rec.pid, server)
+    results["peer record 132"].append((mine, wakes, srv, srv_wakes))
+    rec.kill()
+    rec.wait()
+    # A client at the program's 10 ms latency, writing 10 ms blocks as they are due: silence, then
+    # the tone from the "key" at 1 s, then silence from the one at 2 s.
+    settle()
+    monitor = Monitor()
+    pacat = subprocess.Popen(["pacat", "--raw", "--format=s16le", f"--rate={monitor_hz}", "--channels=1",
+                              "--latency-msec=10"], stdin=subprocess.PIPE, stderr=subprocess.DEVNULL)
+    block = monitor_hz // 100
+    tone_block = b"".join(int(8000 * math.sin(2 * math.pi * 1000 * n / monitor_hz)).to_bytes(2, "little", signed=True)
+                          for n in range(block))
+    start, n, at_start, at_stop = time.monotonic(), 0, None, None
+    while time.monotonic() - start < 2.5:
+        if at_start is None and time.monotonic() - start >= 1:
+            at_start = time.monotonic_ns()
+        if at_stop is None and time.monotonic() - start >= 2:
+            at_stop = time.monotonic_ns()
+        pacat.stdin.write(tone_block if at_start and not at_stop else bytes(2 * block))
+        pacat.stdin.flush()
+        n += 1
+        time.sleep(max(0.0, start + n * 0.01 - time.monotonic()))
+    pacat.kill()
+    pacat.wait()
+    time.sleep(0.3)
+    monitor.close()
+    results["peer f1"].append(monitor.sound_after(at_start))
+    results["peer silence"].append(monitor.silence_after(at_stop))
+    settle()
+    sox = sox_play(files["short"], 132)
+    sox.wait()
+    results["peer suspend"].append(wait_suspended())
+
+
+def scripted_redraw_ms():
+    """The redraw of a PgDn on the scripted host, which presents nothing: the emulated drawing."""
+    out = subprocess.run([os.path.join(build, "bench", "bench_command_loop")], capture_output=True, text=True).stdout
+    for line in out.splitlines():
+        if "zigzag, whole-block" in line:
+            return float(line.split(":")[1].split()[0]) / 1000
+    return None
+
+
+def med(values, index=None):
+    values = [v if index is None else v[index] for v in values]
+    values = [v for v in values if v is not None]
+    return statistics.median(values) if values else None
+
+
+def runs_of(values, index, form):
+    return " ".join(form.format(v[index] if index is not None else v) if (v if index is None else v[index]) is not None
+                    else "-" for v in values)
+
+
+def ratio(a, b):
+    return f"{a / b:7.1f}x" if a is not None and b is not None and b > 0 else "      -"
+
+
+def cost_line(name, mine, theirs, peer_name):
+    """program + server against peer + server, each with its parts and wake-ups."""
+    m = [med(mine, i) for i in range(4)]
+    t = [med(theirs, i) for i in range(4)]
+    print(f"{name:22s} {m[0] + m[2]:6.2f} % ({m[0]:.2f} + server {m[2]:.2f}), {m[1]:5.0f} + {m[3]:5.0f} wakeups/s"
+          f"   {peer_name} {t[0] + t[2]:5.2f} % ({t[0]:.2f} + server {t[2]:.2f}), {t[1]:4.0f} + {t[3]:4.0f}/s"
+          f"   ratio {ratio(m[0] + m[2], t[0] + t[2])}")
+    print(f"{'':22s} runs, program + server: {' '.join(f'{a[0] + a[2]:.2f}' for a in mine)}; "
+          f"peer + server: {' '.join(f'{a[0] + a[2]:.2f}' for a in theirs)}")
+
+
+def ms_line(name, mine, theirs, peer_name, target):
+    m, t = med(mine), med(theirs) if theirs else None
+    shown = f"{m:6.1f} ms" if m is not None else "  none   "
+    peer = f"   {peer_name} {t:6.1f} ms   ratio {ratio(m, t)}" if t is not None else ""
+    print(f"{name:22s} {shown} (runs {runs_of(mine, None, '{:.1f}')}){peer}   target {target}")
+
+
+def main():
+    if not os.access(server_tool, os.X_OK):
+        print(f"no sound server tool at {server_tool} (SOUND_SERVER_TOOL names another): nothing measured")
+        return
+    xvfb, wm = start_display()
+    server = start_server()
+    try:
+        files = {132: tone(132, 64000), 255: tone(255, 64000, pad_to_s=span_255_s), "short": tone(132, 9545),
+                 "pgdn": tone(132, 64000)}
+        keys = ["rest", "rest state", "pgdn", "play 132", "play 255", "record 132", "f1", "silence", "suspend"]
+        results = {k: [] for k in keys + ["peer " + k for k in keys]}
+        for _ in range(runs):
+            measure_program(server, files, results)
+            measure_peers(server, files, results)
+        load = os.getloadavg()
+        print(f"through a private PulseAudio server with a null sink, evilwm under Xvfb; medians of {runs} runs; "
+              f"load average {load[0]:.1f} {load[1]:.1f} on {os.cpu_count()} cores")
+        print("CPU in % of one core (the client + the server meanwhile), wake-ups per second (client + server)")
+        cost_line("waiting for a command", results["rest"], results["peer rest"], "a window with no sound")
+        print(f"{'':22s} sink at the end: {' '.join(results['rest state'])}; beside the window with no sound: "
+              f"{' '.join(results['peer rest state'])}   target under 0.1 %, the sink suspended")
+        cost_line("playing at 132", results["play 132"], results["peer play 132"], "sox -t pulseaudio")
+        print(f"{'':22s} target at most 4x")
+        cost_line("playing at 255", results["play 255"], results["peer play 255"], "sox -t pulseaudio")
+        print(f"{'':22s} (F1 every {span_255_s} s for 3 s, against sox playing each span padded to {span_255_s} s)")
+        cost_line("recording at 132", results["record 132"], results["peer record 132"], "rec -r 9545")
+        print(f"{'':22s} target at most 10x")
+        ms_line("key to silence", results["silence"], results["peer silence"], "10 ms client", "under 15 ms")
+        ms_line("F1 from rest to sound", results["f1"], results["peer f1"], "10 ms client", "under 12 ms")
+        suspends = [f"{v:.2f}" if v is not None else "never" for v in results["suspend"]]
+        peer_suspends = [f"{v:.2f}" if v is not None else "never" for v in results["peer suspend"]]
+        print(f"{'sink suspends after':22s} {' '.join(suspends)} s from the end of a 1 s sound; after sox's: "
+              f"{' '.join(peer_suspends)} s   target within 2 s")
+        drawn = scripted_redraw_ms()
+        pgdn = med(results["pgdn"])
+        print(f"{'a PgDn':22s} {pgdn:6.2f} ms of CPU beyond rest (runs {runs_of(results['pgdn'], None, '{:.2f}')})"
+              f"   the same redraw on the scripted host {drawn:.2f} ms   ratio {ratio(pgdn, drawn)}   target under 2 ms")
+    finally:
+        subprocess.run([server_tool, "stop", server_dir])
+        wm.kill()
+        xvfb.kill()
+        subprocess.run(["rm", "-rf", work])
+
+
+main()
