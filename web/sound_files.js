@@ -95,17 +95,23 @@ const sampler8SoundFiles = (() => {
     return null;
   }
 
+  // Room in the program's memory, which grows only to a limit: a file that needs more is refused.
+  function programMemory(bytes) {
+    const at = window.Module._malloc(bytes);
+    if (!at && bytes > 0) throw new Error("too large for the page's memory");
+    return at;
+  }
+
   // `frames` frames of samples as read, mixed to one by the converter's mix: `put(at)` writes their
   // `bytes` into the program's memory, `mix(at, mono_at)` is the web host's call for them.
   function converterMix(bytes, frames, put, mix) {
-    const program = window.Module;
-    const at = program._malloc(bytes);
-    const mono_at = program._malloc(frames * 4);
+    const values_bytes = Math.ceil(bytes / 4) * 4; // the mono floats after them, aligned
+    const at = programMemory(values_bytes + frames * 4);
+    const mono_at = at + values_bytes;
     put(at);
     mix(at, mono_at);
     const mono = HEAPF32.slice(mono_at >> 2, (mono_at >> 2) + frames);
-    program._free(mono_at);
-    program._free(at);
+    window.Module._free(at);
     return mono;
   }
 
@@ -204,7 +210,7 @@ const sampler8SoundFiles = (() => {
       signal = decodedMono(await decode(bytes, as_it_stands ? source_hz : code_hz), most_frames);
     }
     const handed = signal.subarray(0, most_frames);
-    const signal_at = program._malloc(handed.length * 4);
+    const signal_at = programMemory(handed.length * 4);
     HEAPF32.set(handed, signal_at >> 2);
     const file_at = program._web_sound_file_of(signal_at, handed.length, rate_code);
     const sound = HEAPU8.slice(file_at, file_at + program._web_made_file_size());
@@ -234,7 +240,7 @@ const sampler8SoundFiles = (() => {
     if (sound.rate_code === null) return null;
     const samples = sound.header ? bytes.subarray(header_bytes) : bytes;
     const program = window.Module;
-    const samples_at = program._malloc(samples.length);
+    const samples_at = programMemory(samples.length);
     HEAPU8.set(samples, samples_at);
     const wav_at = program._web_wav_file_of(samples_at, samples.length, sound.rate_code);
     const wav = HEAPU8.slice(wav_at, wav_at + program._web_made_file_size());
