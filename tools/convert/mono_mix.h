@@ -1,6 +1,6 @@
 // Channels mixed to one signal in -1..1, their average, a block of interleaved frames at a time:
-// 16-bit values in steps of 1/32768, floats as they are. The mix that gives the very values
-// libsndfile's conversion to float would, shared by the converter and the browser page.
+// 16-bit values in steps of 1/32768, which gives the very values libsndfile's conversion to float
+// would, and floats as they are. Shared by the converter and the browser page.
 #pragma once
 #include <cstddef>
 
