@@ -1,7 +1,7 @@
 // Sound files and today's audio files in the page: which one a file is, an audio file made into a
 // sound file, and a sound file as the WAV that `sampler8-convert to-audio` writes for it. The
 // browser decodes and resamples; the converter's own code, compiled in with the program, picks
-// the rate code, quantises and cuts (platform/host/web/web_convert.cpp).
+// the rate code, mixes, quantises and cuts, and writes the WAV (platform/host/web/web_convert.cpp).
 "use strict";
 
 const sampler8SoundFiles = (() => {
@@ -22,9 +22,6 @@ const sampler8SoundFiles = (() => {
   }
   function u32le(bytes, at) {
     return (bytes[at] | (bytes[at + 1] << 8) | (bytes[at + 2] << 16) | (bytes[at + 3] << 24)) >>> 0;
-  }
-  function putLe(bytes, at, value, count) {
-    for (let i = 0; i < count; ++i) bytes[at + i] = (value >>> (8 * i)) & 0xff;
   }
 
   function hasHeader(bytes) {
@@ -98,32 +95,40 @@ const sampler8SoundFiles = (() => {
     return null;
   }
 
-  // Channels mixed to one as the converter mixes them, in the same float steps: their average.
-  // `value(channel, frame)` is a sample as read, `unit` the value of one of its steps.
-  function mixToMono(channels, frames, value, unit) {
-    const mono = new Float32Array(frames);
-    const f = Math.fround;
-    if (channels === 1) {
-      for (let i = 0; i < frames; ++i) mono[i] = value(0, i) * unit;
-    } else if (channels === 2) {
-      const scale = f(unit * 0.5);
-      for (let i = 0; i < frames; ++i) mono[i] = f(value(0, i) + value(1, i)) * scale;
-    } else {
-      const scale = f(unit / channels);
-      for (let i = 0; i < frames; ++i) {
-        let sum = value(0, i);
-        for (let c = 1; c < channels; ++c) sum = f(sum + value(c, i));
-        mono[i] = sum * scale;
-      }
-    }
+  // Room in the program's memory, which grows only to a limit: a file that needs more is refused.
+  function programMemory(bytes) {
+    const at = window.Module._malloc(bytes);
+    if (!at && bytes > 0) throw new Error("too large for the page's memory");
+    return at;
+  }
+
+  // `frames` frames of samples as read, mixed to one by the converter's mix: `put(at)` writes their
+  // `bytes` into the program's memory, `mix(at, mono_at)` is the web host's call for them.
+  function converterMix(bytes, frames, put, mix) {
+    const values_bytes = Math.ceil(bytes / 4) * 4; // the mono floats after them, aligned
+    const at = programMemory(values_bytes + frames * 4);
+    const mono_at = at + values_bytes;
+    put(at);
+    mix(at, mono_at);
+    const mono = HEAPF32.slice(mono_at >> 2, (mono_at >> 2) + frames);
+    window.Module._free(at);
     return mono;
   }
 
-  function decodedMono(decoded) {
-    const data = [];
-    for (let c = 0; c < decoded.numberOfChannels; ++c) data.push(decoded.getChannelData(c));
-    if (data.length === 1) return data[0];
-    return mixToMono(data.length, decoded.length, (c, i) => data[c][i], 1);
+  // Up to `most_frames` of the decoder's frames, its channels interleaved as the converter reads
+  // them, and mixed.
+  function decodedMono(decoded, most_frames) {
+    const channels = decoded.numberOfChannels;
+    const frames = Math.min(decoded.length, most_frames);
+    const put = (at) => {
+      const values = HEAPF32.subarray(at >> 2, (at >> 2) + frames * channels);
+      for (let c = 0; c < channels; ++c) {
+        const data = decoded.getChannelData(c);
+        for (let i = 0; i < frames; ++i) values[i * channels + c] = data[i];
+      }
+    };
+    return converterMix(frames * channels * 4, frames, put, (at, mono_at) =>
+      window.Module._web_mix_floats(at, channels, frames, mono_at));
   }
 
   // A plain 8- or 16-bit PCM WAV, as the converter reads one itself: where its samples lie.
@@ -139,16 +144,14 @@ const sampler8SoundFiles = (() => {
     return found ? { channels, rate_hz, sample_bytes, data_at, frames } : null;
   }
 
-  // Up to `frames` of its frames, mixed; values as libsndfile gives them (8-bit samples widened to
-  // 16 bits), in steps of 1/32768.
+  // Up to `frames` of its frames as they are stored, mixed; 8-bit samples are widened to 16 bits
+  // in the program's memory, which has room for them.
   function plainWavMono(bytes, wav, frames) {
-    const view = new DataView(bytes.buffer, bytes.byteOffset + wav.data_at);
     const frame_bytes = wav.channels * wav.sample_bytes;
-    frames = Math.min(frames, wav.frames, Math.floor(view.byteLength / frame_bytes));
-    const value = wav.sample_bytes === 1
-      ? (c, i) => (view.getUint8(i * frame_bytes + c) - 128) * 256
-      : (c, i) => view.getInt16(i * frame_bytes + 2 * c, true);
-    return mixToMono(wav.channels, frames, value, 1 / 32768);
+    frames = Math.max(0, Math.min(frames, wav.frames, Math.floor((bytes.length - wav.data_at) / frame_bytes)));
+    const stored = bytes.subarray(wav.data_at, wav.data_at + frames * frame_bytes);
+    return converterMix(frames * wav.channels * 2, frames, (at) => HEAPU8.set(stored, at), (at, mono_at) =>
+      window.Module._web_mix_wav_samples(at, wav.sample_bytes, wav.channels, frames, mono_at));
   }
 
   // A signal as a 32-bit float WAV, which the browser's decoder reads exactly and resamples.
@@ -193,24 +196,28 @@ const sampler8SoundFiles = (() => {
     const as_it_stands = source_hz === program._web_nominal_rate_whole_hz(rate_code);
     const most_samples = program._web_recording_max_samples();
     const seconds_needed = most_samples / code_hz + 1;
+    // One sample beyond what a recording holds is all the converter's cut needs to tell it cut.
+    const most_frames = most_samples + 1;
     let signal;
     if (wav) {
       const frames = Math.ceil(seconds_needed * source_hz);
       const bytes = await read(wav.data_at + frames * wav.channels * wav.sample_bytes);
       const mono = plainWavMono(bytes, wav, frames);
-      signal = as_it_stands ? mono : decodedMono(await decode(floatWav(mono, source_hz), code_hz));
+      signal = as_it_stands ? mono : decodedMono(await decode(floatWav(mono, source_hz), code_hz), most_frames);
     } else {
       const needed = source.head_bytes + margin_bytes + Math.ceil(seconds_needed * source.bytes_per_second);
       const bytes = await read(source.bytes_per_second ? needed : file.size);
-      signal = decodedMono(await decode(bytes, as_it_stands ? source_hz : code_hz));
+      signal = decodedMono(await decode(bytes, as_it_stands ? source_hz : code_hz), most_frames);
     }
-    const count = Math.min(signal.length, most_samples);
-    const signal_at = program._malloc(count * 4);
-    HEAPF32.set(signal.subarray(0, count), signal_at >> 2);
-    const file_at = program._web_sound_file_of(signal_at, count, rate_code);
-    const sound = HEAPU8.slice(file_at, file_at + program._web_sound_file_size());
+    const handed = signal.subarray(0, most_frames);
+    const signal_at = programMemory(handed.length * 4);
+    HEAPF32.set(handed, signal_at >> 2);
+    const file_at = program._web_sound_file_of(signal_at, handed.length, rate_code);
+    const sound = HEAPU8.slice(file_at, file_at + program._web_made_file_size());
+    const cut = program._web_sound_file_cut() !== 0;
     program._free(signal_at);
-    return { name: soundName(file.name), bytes: sound, rate_code, seconds: count / code_hz, cut: signal.length > most_samples };
+    const seconds = (sound.length - header_bytes) / code_hz;
+    return { name: soundName(file.name), bytes: sound, rate_code, seconds, cut };
   }
 
   // What a sound file holds, as the program plays it: the rate code its header says (0 plays at
@@ -226,29 +233,18 @@ const sampler8SoundFiles = (() => {
     return sound.samples / window.Module._web_nominal_rate_hz(sound.rate_code);
   }
 
-  // The 8-bit unsigned mono WAV of a sound file, byte for byte what `to-audio` writes: the
-  // canonical 44-byte header at the rate code's rate in whole Hz, the samples, and a pad byte
-  // after an odd count. Null for a format that cannot be played.
+  // The 8-bit unsigned mono WAV of a sound file, byte for byte what `to-audio` writes, at the rate
+  // code's rate in whole Hz. Null for a format that cannot be played.
   function wavOf(bytes) {
     const sound = describe(bytes);
     if (sound.rate_code === null) return null;
     const samples = sound.header ? bytes.subarray(header_bytes) : bytes;
-    const count = samples.length;
-    const rate_hz = window.Module._web_nominal_rate_whole_hz(sound.rate_code);
-    const wav = new Uint8Array(44 + count + (count % 2));
-    wav.set([..."RIFF"].map((c) => c.charCodeAt(0)), 0);
-    putLe(wav, 4, 36 + count + (count % 2), 4);
-    wav.set([..."WAVEfmt "].map((c) => c.charCodeAt(0)), 8);
-    putLe(wav, 16, 16, 4); // format chunk size
-    putLe(wav, 20, 1, 2); // PCM
-    putLe(wav, 22, 1, 2); // one channel
-    putLe(wav, 24, rate_hz, 4);
-    putLe(wav, 28, rate_hz, 4); // bytes per second
-    putLe(wav, 32, 1, 2); // bytes per frame
-    putLe(wav, 34, 8, 2); // bits per sample
-    wav.set([..."data"].map((c) => c.charCodeAt(0)), 36);
-    putLe(wav, 40, count, 4);
-    wav.set(samples, 44);
+    const program = window.Module;
+    const samples_at = programMemory(samples.length);
+    HEAPU8.set(samples, samples_at);
+    const wav_at = program._web_wav_file_of(samples_at, samples.length, sound.rate_code);
+    const wav = HEAPU8.slice(wav_at, wav_at + program._web_made_file_size());
+    program._free(samples_at);
     return wav;
   }
 

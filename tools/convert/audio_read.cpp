@@ -10,6 +10,7 @@
 #include <span>
 
 #include "sound/sound_header.h"
+#include "tools/convert/mono_mix.h"
 
 namespace {
 
@@ -21,27 +22,6 @@ constexpr size_t block_values = 16384;
 bool reads_as_shorts(const SF_INFO& info) {
   const int subtype = info.format & SF_FORMAT_SUBMASK;
   return subtype == SF_FORMAT_PCM_S8 || subtype == SF_FORMAT_PCM_U8 || subtype == SF_FORMAT_PCM_16;
-}
-
-// `unit` is the value of a step of the samples as read. Mono and stereo, nearly every source,
-// get loops of their own that the compiler vectorises.
-template <typename Sample>
-void mix_to_mono(const Sample* values, size_t channels, size_t frames, float unit, float* mono) {
-  if (channels == 1) {
-    for (size_t frame = 0; frame < frames; ++frame) mono[frame] = float(values[frame]) * unit;
-  } else if (channels == 2) {
-    const float scale = unit * 0.5f;
-    for (size_t frame = 0; frame < frames; ++frame) {
-      mono[frame] = (float(values[2 * frame]) + float(values[2 * frame + 1])) * scale;
-    }
-  } else {
-    const float scale = unit / float(channels);
-    for (size_t frame = 0; frame < frames; ++frame, values += channels) {
-      float sum = float(values[0]);
-      for (size_t channel = 1; channel < channels; ++channel) sum += float(values[channel]);
-      mono[frame] = sum * scale;
-    }
-  }
 }
 
 // NaN becomes silence and an infinity full scale, before the mix and the resampler would spread
@@ -79,10 +59,7 @@ Status read_wav_frames(AudioInput& audio, size_t wanted, size_t& frames) {
   frames = got / frame_bytes;
   audio.wav_frames_left -= int64_t(frames);
   if (wav.bytes_per_sample == 1) {
-    // Unsigned bytes at the start of `shorts`, widened in place from the last: each value lands
-    // at or after the byte it comes from.
-    const uint8_t* bytes = reinterpret_cast<const uint8_t*>(audio.shorts.data());
-    for (size_t i = frames * size_t(wav.channels); i-- > 0;) audio.shorts[i] = short((int(bytes[i]) - 128) * 256);
+    widen_unsigned_bytes(audio.shorts.data(), frames * size_t(wav.channels));
   }
   return status;
 }
@@ -156,10 +133,10 @@ Status read_mono(AudioInput& audio, float* mono, size_t count, size_t& got) {
     }
     if (frames == 0) break;
     if (shorts) {
-      mix_to_mono(audio.shorts.data(), channels, frames, 1.0f / 32768.0f, mono + got);
+      mix_to_mono(audio.shorts.data(), channels, frames, mono + got);
     } else {
       make_finite(audio, frames * channels);
-      mix_to_mono(audio.floats.data(), channels, frames, 1.0f, mono + got);
+      mix_to_mono(audio.floats.data(), channels, frames, mono + got);
     }
     got += frames;
   }

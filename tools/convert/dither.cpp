@@ -48,9 +48,13 @@ template <typename Sample>
 
 // The hash's 32-bit multiplies have no single SSE2 instruction: with AVX2 the loop over the
 // signal takes less than half the time. Every step of it is exact, so the bytes are the same on
-// either path.
-__attribute__((target_clones("avx2", "default"))) void dither_signal(const float* signal, size_t first, size_t count,
-                                                                     uint8_t* to) {
+// either path. Only x86-64 has the two to choose from (WebAssembly has one build).
+#if defined(__x86_64__)
+#define WITH_AVX2_CLONE __attribute__((target_clones("avx2", "default")))
+#else
+#define WITH_AVX2_CLONE
+#endif
+WITH_AVX2_CLONE void dither_signal(const float* signal, size_t first, size_t count, uint8_t* to) {
   dither(signal, first, count, to);
 }
 

@@ -1,4 +1,3 @@
-#include <algorithm>
 #include <cstdio>
 
 #include "platform/shown_name.h"
@@ -6,6 +5,7 @@
 #include "tools/convert/commands.h"
 #include "tools/convert/dither.h"
 #include "tools/convert/rate_code.h"
+#include "tools/convert/recording_cut.h"
 #include "tools/convert/resample.h"
 #include "tools/convert/sound_read.h"
 #include "tools/convert/sound_write.h"
@@ -15,13 +15,6 @@ namespace {
 // Input read, resampled and quantized at a time: small enough to stop soon after the output is
 // full, and to stay in the cache on the way.
 constexpr size_t block_samples = 8192;
-
-// Keeps what a recording holds; a sample beyond it tells that the source was cut.
-void keep(Quantizer& quantizer, const float* signal, size_t count, bool& cut) {
-  const size_t room = recording_max_samples - quantizer.samples.size();
-  if (count > room) cut = true;
-  quantize(quantizer, signal, std::min(count, room));
-}
 
 // The samples at the rate code's rate, read only as far as a recording holds. A source whose rate
 // is the code's rate in whole Hz is taken as it stands: that is how an exported sound comes back.
@@ -34,7 +27,7 @@ Status samples_at_rate(AudioInput& audio, int rate_code, Quantizer& quantizer, b
     Status status = success();
     while (status.ok && got == block.size() && !cut) {
       status = read_mono(audio, block.data(), block.size(), got);
-      keep(quantizer, block.data(), got, cut);
+      keep_recordable(quantizer, block.data(), got, cut);
     }
     return status;
   }
@@ -63,7 +56,7 @@ Status samples_at_rate(AudioInput& audio, int rate_code, Quantizer& quantizer, b
                               resampled.size(), taken, produced);
       if (!status.ok) status.message = path + ": " + status.message;
       offset += taken;
-      keep(quantizer, resampled.data(), produced, cut);
+      keep_recordable(quantizer, resampled.data(), produced, cut);
     } while (status.ok && !cut && (taken > 0 || produced > 0) &&
              (got > 0 ? offset < got : produced == resampled.size()));
     if (got == 0) break;

@@ -1,22 +1,28 @@
-// The converter's own quantisation and cut, its rate-code rule and its reading of a plain WAV's
-// layout, for the page: a signal mixed to mono and resampled becomes a sound file's bytes exactly
-// as `sampler8-convert to-sound` makes them from the same signal. Called by the page, never by
-// the program: it touches nothing of the emulated PC.
+// The converter's own mix, quantisation and cut, its rate-code rule, its reading of a plain WAV's
+// layout and its WAV header, for the page: a signal mixed to mono and resampled becomes a sound
+// file's bytes exactly as `sampler8-convert to-sound` makes them from the same signal, and a
+// sound file's samples the WAV that `to-audio` writes. Called by the page, never by the program:
+// it touches nothing of the emulated PC.
 #include <emscripten.h>
 
-#include <algorithm>
 #include <cstdint>
 #include <vector>
 
 #include "sound/sound_header.h"
-#include "tools/convert/dither.h"
+#include "tools/convert/mono_mix.h"
 #include "tools/convert/rate_code.h"
+#include "tools/convert/recording_cut.h"
 #include "tools/convert/sound_read.h"
+#include "tools/convert/wav_header.h"
 #include "tools/convert/wav_layout.h"
 
 namespace {
 
-std::vector<uint8_t> sound_file;  // the last one made, until the page has copied it
+// The last file made, until the page has copied it.
+struct MadeFile {
+  std::vector<uint8_t> bytes;
+  bool cut = false;  // a sound file: the signal was longer than a recording holds
+} made;
 
 }  // namespace
 
@@ -27,19 +33,46 @@ EMSCRIPTEN_KEEPALIVE double web_nominal_rate_hz(int rate_code) { return nominal_
 EMSCRIPTEN_KEEPALIVE int web_nominal_rate_whole_hz(int rate_code) { return nominal_rate_whole_hz(rate_code); }
 EMSCRIPTEN_KEEPALIVE uint32_t web_recording_max_samples() { return recording_max_samples; }
 
-// The header at `rate_code` and the signal quantised, cut to what a recording holds; its size is
-// web_sound_file_size().
-EMSCRIPTEN_KEEPALIVE const uint8_t* web_sound_file_of(const float* signal, uint32_t count, int rate_code) {
-  Quantizer quantizer;
-  quantize(quantizer, signal, std::min<size_t>(count, recording_max_samples));
-  const SoundHeader header = make_sound_header(uint8_t(rate_code));
-  const uint8_t* header_bytes = reinterpret_cast<const uint8_t*>(&header);
-  sound_file.assign(header_bytes, header_bytes + sizeof header);
-  sound_file.insert(sound_file.end(), quantizer.samples.begin(), quantizer.samples.end());
-  return sound_file.data();
+// Interleaved frames as the browser decodes them, floats, mixed into `mono`.
+EMSCRIPTEN_KEEPALIVE void web_mix_floats(const float* values, uint32_t channels, uint32_t frames, float* mono) {
+  mix_to_mono(values, channels, frames, mono);
 }
 
-EMSCRIPTEN_KEEPALIVE uint32_t web_sound_file_size() { return uint32_t(sound_file.size()); }
+// A plain WAV's frames as they are stored, 8-bit (`bytes_per_sample` 1) or 16-bit, mixed into
+// `mono`; `values` has room for 16 bits a sample, 8-bit samples are widened there.
+EMSCRIPTEN_KEEPALIVE void web_mix_wav_samples(short* values, int bytes_per_sample, uint32_t channels, uint32_t frames,
+                                              float* mono) {
+  if (bytes_per_sample == 1) widen_unsigned_bytes(values, size_t(channels) * frames);
+  mix_to_mono(values, channels, frames, mono);
+}
+
+// The header at `rate_code` and the signal quantised, cut to what a recording holds; its size is
+// web_made_file_size() and web_sound_file_cut() tells whether it was cut.
+EMSCRIPTEN_KEEPALIVE const uint8_t* web_sound_file_of(const float* signal, uint32_t count, int rate_code) {
+  Quantizer quantizer;
+  made.cut = false;
+  keep_recordable(quantizer, signal, count, made.cut);
+  const SoundHeader header = make_sound_header(uint8_t(rate_code));
+  const uint8_t* header_bytes = reinterpret_cast<const uint8_t*>(&header);
+  made.bytes.assign(header_bytes, header_bytes + sizeof header);
+  made.bytes.insert(made.bytes.end(), quantizer.samples.begin(), quantizer.samples.end());
+  return made.bytes.data();
+}
+
+EMSCRIPTEN_KEEPALIVE int web_sound_file_cut() { return made.cut ? 1 : 0; }
+
+// A sound file's samples at `rate_code` as the WAV `to-audio` writes: the header, the samples and
+// the pad byte after an odd count; its size is web_made_file_size().
+EMSCRIPTEN_KEEPALIVE const uint8_t* web_wav_file_of(const uint8_t* samples, uint32_t count, int rate_code) {
+  uint8_t header[wav_header_bytes];
+  make_wav_header(nominal_rate_whole_hz(rate_code), count, header);
+  made.bytes.assign(header, header + sizeof header);
+  made.bytes.insert(made.bytes.end(), samples, samples + count);
+  made.bytes.resize(made.bytes.size() + size_t(wav_pad_bytes(count)));
+  return made.bytes.data();
+}
+
+EMSCRIPTEN_KEEPALIVE uint32_t web_made_file_size() { return uint32_t(made.bytes.size()); }
 
 // Where a plain PCM WAV's samples lie, for the page to read them as the converter does rather
 // than through the browser's decoder, which scales 16-bit values unevenly: channels, rate, bytes
