@@ -71,6 +71,8 @@ Status open_wav(InputFile& input, off_t offset, AudioInput& audio) {
   }
   audio.info.samplerate = wav.rate_hz;
   audio.info.channels = wav.channels;
+  audio.info.frames = wav.frames;
+  audio.info.format = SF_FORMAT_WAV | (wav.bytes_per_sample == 1 ? SF_FORMAT_PCM_U8 : SF_FORMAT_PCM_16);
   audio.wav_frames_left = wav.frames;
   audio.shorts.resize(std::max<size_t>(block_values, size_t(wav.channels)));
   return success();
@@ -138,8 +140,10 @@ Status read_mono(AudioInput& audio, float* mono, size_t count, size_t& got) {
       make_finite(audio, frames * channels);
       mix_to_mono(audio.floats.data(), channels, frames, mono + got);
     }
+    for (float value : std::span(mono + got, frames)) audio.peak = std::max(audio.peak, std::fabs(value));
     got += frames;
   }
+  audio.frames_read += int64_t(got);
   if (audio.file && audio.sndfile->error(audio.file) != SF_ERR_NO_ERROR) {
     return failure(audio.input->path + ": cannot decode: " + audio.sndfile->strerror(audio.file));
   }
@@ -149,4 +153,13 @@ Status read_mono(AudioInput& audio, float* mono, size_t count, size_t& got) {
 void close_audio_input(AudioInput& audio) {
   if (audio.file) audio.sndfile->close(audio.file);
   audio.file = nullptr;
+}
+
+bool opens_as_audio(InputFile& input, AudioInput& audio) {
+  const off_t start = input.regular ? lseek(input.fd, 0, SEEK_CUR) : -1;
+  if (start < 0) return false;
+  if (open_audio_input(input, audio).ok) return true;
+  close_audio_input(audio);
+  lseek(input.fd, start, SEEK_SET);
+  return false;
 }
