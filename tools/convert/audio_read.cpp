@@ -1,5 +1,6 @@
 #include "tools/convert/audio_read.h"
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -157,9 +158,16 @@ void close_audio_input(AudioInput& audio) {
 
 bool opens_as_audio(InputFile& input, AudioInput& audio) {
   const off_t start = input.regular ? lseek(input.fd, 0, SEEK_CUR) : -1;
-  if (start < 0) return false;
-  if (open_audio_input(input, audio).ok) return true;
-  close_audio_input(audio);
-  lseek(input.fd, start, SEEK_SET);
-  return false;
+  // libsndfile closes a descriptor it cannot read as audio, whatever it was told: a copy of it
+  // takes its number back.
+  const int spare = start >= 0 ? fcntl(input.fd, F_DUPFD_CLOEXEC, 0) : -1;
+  if (spare < 0) return false;
+  const bool opened = open_audio_input(input, audio).ok;
+  if (!opened) {
+    close_audio_input(audio);
+    dup3(spare, input.fd, O_CLOEXEC);
+    lseek(input.fd, start, SEEK_SET);
+  }
+  close(spare);
+  return opened;
 }
