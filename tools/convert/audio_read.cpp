@@ -1,5 +1,6 @@
 #include "tools/convert/audio_read.h"
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -71,6 +72,8 @@ Status open_wav(InputFile& input, off_t offset, AudioInput& audio) {
   }
   audio.info.samplerate = wav.rate_hz;
   audio.info.channels = wav.channels;
+  audio.info.frames = wav.frames;
+  audio.info.format = SF_FORMAT_WAV | (wav.bytes_per_sample == 1 ? SF_FORMAT_PCM_U8 : SF_FORMAT_PCM_16);
   audio.wav_frames_left = wav.frames;
   audio.shorts.resize(std::max<size_t>(block_values, size_t(wav.channels)));
   return success();
@@ -138,8 +141,10 @@ Status read_mono(AudioInput& audio, float* mono, size_t count, size_t& got) {
       make_finite(audio, frames * channels);
       mix_to_mono(audio.floats.data(), channels, frames, mono + got);
     }
+    for (float value : std::span(mono + got, frames)) audio.peak = std::max(audio.peak, std::fabs(value));
     got += frames;
   }
+  audio.frames_read += int64_t(got);
   if (audio.file && audio.sndfile->error(audio.file) != SF_ERR_NO_ERROR) {
     return failure(audio.input->path + ": cannot decode: " + audio.sndfile->strerror(audio.file));
   }
@@ -149,4 +154,20 @@ Status read_mono(AudioInput& audio, float* mono, size_t count, size_t& got) {
 void close_audio_input(AudioInput& audio) {
   if (audio.file) audio.sndfile->close(audio.file);
   audio.file = nullptr;
+}
+
+bool opens_as_audio(InputFile& input, AudioInput& audio) {
+  const off_t start = input.regular ? lseek(input.fd, 0, SEEK_CUR) : -1;
+  // libsndfile closes a descriptor it cannot read as audio, whatever it was told: a copy of it
+  // takes its number back.
+  const int spare = start >= 0 ? fcntl(input.fd, F_DUPFD_CLOEXEC, 0) : -1;
+  if (spare < 0) return false;
+  const bool opened = open_audio_input(input, audio).ok;
+  if (!opened) {
+    close_audio_input(audio);
+    dup3(spare, input.fd, O_CLOEXEC);
+    lseek(input.fd, start, SEEK_SET);
+  }
+  close(spare);
+  return opened;
 }

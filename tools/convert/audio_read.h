@@ -25,6 +25,9 @@ struct AudioInput {
   // Float values read so far that were NaN, taken as silence, or infinite, taken as full scale.
   int64_t nan_values = 0;
   int64_t infinite_values = 0;
+  // Of the mono signal read so far: its frames, and its largest magnitude (1 is full scale).
+  int64_t frames_read = 0;
+  float peak = 0.0f;
 };
 
 // Refuses a sound file with its own message where it can look ahead (not on a pipe): it needs
@@ -33,3 +36,6 @@ Status open_audio_input(InputFile& input, AudioInput& audio);
 // Up to `count` mono samples, fewer only at the end of the input; `got` tells how many.
 Status read_mono(AudioInput& audio, float* mono, size_t count, size_t& got);
 void close_audio_input(AudioInput& audio);
+// Whether a regular file, from where reading starts, is audio that open_audio_input takes (not a
+// sound file); the file is then read from the same place again. Left open in `audio` when it is.
+bool opens_as_audio(InputFile& input, AudioInput& audio);

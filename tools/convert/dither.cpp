@@ -58,6 +58,17 @@ WITH_AVX2_CLONE void dither_signal(const float* signal, size_t first, size_t cou
   dither(signal, first, count, to);
 }
 
+// Samples beyond full scale (-1..1), which the bytes can hold only at their ends; the dither's
+// own overshoot at a full-scale peak is not counted.
+size_t count_clipped(const float* signal, size_t count) {
+  size_t clipped = 0;
+  for (size_t i = 0; i < count; ++i) {
+    const float steps = steps_of(signal[i]);
+    clipped += size_t(steps > steps_per_unit || steps < -steps_per_unit);
+  }
+  return clipped;
+}
+
 }  // namespace
 
 void quantize(Quantizer& quantizer, const float* signal, size_t count) {
@@ -65,6 +76,7 @@ void quantize(Quantizer& quantizer, const float* signal, size_t count) {
   const size_t start = samples.size();
   samples.resize(start + count);
   uint8_t* to = samples.data();
+  quantizer.clipped += count_clipped(signal, count);
   if (quantizer.on_grid && on_8bit_grid(signal, count)) {
     for (size_t i = 0; i < count; ++i) to[start + i] = to_byte(steps_of(signal[i]));
     return;

@@ -7,6 +7,7 @@
 struct Quantizer {
   std::vector<uint8_t> samples;  // so far
   bool on_grid = true;           // every value so far on the 8-bit grid, so the bytes hold them exactly
+  size_t clipped = 0;            // samples beyond full scale (-1..1), held at the bytes' ends
 };
 
 // Values already on the 8-bit grid (an 8-bit source at its own rate, digital silence) are kept

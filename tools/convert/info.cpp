@@ -3,6 +3,8 @@
 
 #include "platform/shown_name.h"
 #include "sound/sound_header.h"
+#include "tools/convert/audio_format.h"
+#include "tools/convert/audio_read.h"
 #include "tools/convert/commands.h"
 #include "tools/convert/rate_code.h"
 #include "tools/convert/sound_read.h"
@@ -24,12 +26,41 @@ Status count_stream_samples(SoundInput& sound, int64_t limit, int64_t& count) {
   return success();
 }
 
+// An audio file read to its end, for its length and peak, as soxi tells them, and the way in.
+Status audio_info(const std::string& path, AudioInput& audio) {
+  std::vector<float> block(16384);
+  size_t got = block.size();
+  Status status = success();
+  while (status.ok && got == block.size()) status = read_mono(audio, block.data(), block.size(), got);
+  if (!status.ok) return status;
+  const SF_INFO& info = audio.info;
+  std::printf("file:      %s\n", shown_name(path).c_str());
+  std::printf("format:    %s: audio, not a sound file; to-sound converts it into one\n",
+              audio_format_name(info.format).c_str());
+  if (is_sun_audio(info.format)) {
+    std::printf("note:      Sun/NeXT audio, not a sampler8 sound file (the two share the extension .snd)\n");
+  }
+  std::printf("rate:      %d Hz\n", info.samplerate);
+  std::printf("channels:  %d\n", info.channels);
+  std::printf("samples:   %lld\n", static_cast<long long>(audio.frames_read));
+  std::printf("duration:  %.3f s\n", double(audio.frames_read) / info.samplerate);
+  std::printf("peak:      %s (of the channels mixed to mono)\n", level_dbfs(audio.peak).c_str());
+  return success();
+}
+
 }  // namespace
 
 Status info_command(const std::string& path, int rate_code) {
   InputFile input;
   Status status = open_input(path, input);
   if (!status.ok) return status;
+  AudioInput audio;
+  if (opens_as_audio(input, audio)) {
+    status = audio_info(path, audio);
+    close_audio_input(audio);
+    close_input(input);
+    return status;
+  }
   SoundInput sound;
   status = open_sound_input(input, sound);
   // A load reads 256000 bytes: the header and 255984 samples, or that many bytes of a raw file.

@@ -23,8 +23,8 @@ constexpr int exit_failed = 1;
 constexpr int exit_usage = 2;
 
 const char usage_text[] =
-    "usage: sampler8-convert to-sound IN OUT [--rate-code N]\n"
-    "       sampler8-convert to-audio IN OUT.wav|OUT.flac [--rate-code N]\n"
+    "usage: sampler8-convert to-sound IN OUT [--rate-code N] [--quiet]\n"
+    "       sampler8-convert to-audio IN OUT.wav|OUT.flac [--rate-code N] [--quiet]\n"
     "       sampler8-convert info FILE... [--rate-code N]\n"
     "       sampler8-convert --help | --version\n"
     "\n"
@@ -36,11 +36,13 @@ const char usage_text[] =
     "to-audio  a sound file, or raw 8-bit samples with --rate-code, to an 8-bit mono WAV\n"
     "          or FLAC at the rate code's rate in whole Hz. The header's rate code is used\n"
     "          unless --rate-code N is given.\n"
-    "info      header, rate code, rate, samples and duration of each sound file.\n"
+    "info      header, rate code, rate, samples and duration of each sound file; of an\n"
+    "          audio file its format, rate, channels, duration and peak.\n"
     "\n"
     "Rate code N (1..255) plays one sample every 257 - N clocks of the 1193182 Hz timer:\n"
     "1 is 4661 Hz, 132 is 9545 Hz, 230 is 44192 Hz, 255 is 596591 Hz.\n"
-    "A summary of each conversion goes to standard error.\n"
+    "A summary of each conversion, and warnings (clipping, a cut), go to standard error;\n"
+    "--quiet (-q) keeps only errors.\n"
     "Exit status: 0 done, 1 the conversion failed, 2 the command line is wrong.\n";
 
 int usage_error(const std::string& message) {
@@ -54,6 +56,7 @@ struct CommandLine {
   int rate_code = 0;
   bool help = false;
   bool version = false;
+  bool quiet = false;
 };
 
 // Empty on success, else what is wrong with the command line.
@@ -80,6 +83,10 @@ std::string parse_command_line(int argc, char** argv, CommandLine& line) {
     }
     if (argument == "--version") {
       line.version = true;
+      continue;
+    }
+    if (argument == "--quiet" || argument == "-q") {
+      line.quiet = true;
       continue;
     }
     if (argument == "--rate-code") {
@@ -155,8 +162,9 @@ int main(int argc, char** argv) {
   }
   take_register_recover();
   replacement_sweep_leftovers();
-  Status status = line.command == "to-sound" ? to_sound_command(line.operands[0], line.operands[1], line.rate_code)
-                                             : to_audio_command(line.operands[0], line.operands[1], line.rate_code);
+  Status status = line.command == "to-sound"
+                      ? to_sound_command(line.operands[0], line.operands[1], line.rate_code, line.quiet)
+                      : to_audio_command(line.operands[0], line.operands[1], line.rate_code, line.quiet);
   if (!status.ok) return failed(status);
   return 0;
 }

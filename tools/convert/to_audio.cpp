@@ -3,6 +3,8 @@
 
 #include "platform/shown_name.h"
 #include "sound/sound_header.h"
+#include "tools/convert/audio_format.h"
+#include "tools/convert/audio_read.h"
 #include "tools/convert/audio_write.h"
 #include "tools/convert/commands.h"
 #include "tools/convert/rate_code.h"
@@ -59,23 +61,34 @@ Status export_sound(SoundInput& sound, const std::string& out_path, AudioKind ki
   return status;
 }
 
+// Read as raw samples, an audio file would be noise.
+Status refuse_audio(InputFile& input) {
+  AudioInput audio;
+  if (!opens_as_audio(input, audio)) return success();
+  const int format = audio.info.format;
+  close_audio_input(audio);
+  return failure(input.path + ": already audio (" + audio_format_name(format) +
+                 "), not a sound file: to-sound converts it into one");
+}
+
 }  // namespace
 
-Status to_audio_command(const std::string& in_path, const std::string& out_path, int rate_code) {
+Status to_audio_command(const std::string& in_path, const std::string& out_path, int rate_code, bool quiet) {
   AudioKind kind;
   Status status = audio_kind_for(out_path, kind);
   if (!status.ok) return status;
   InputFile input;
   status = open_input(in_path, input);
   if (!status.ok) return status;
+  if (rate_code == 0) status = refuse_audio(input);
   SoundInput sound;
-  status = open_sound_input(input, sound);
+  if (status.ok) status = open_sound_input(input, sound);
   if (status.ok) status = export_rate_code(sound, rate_code);
   const int rate_hz = status.ok ? nominal_rate_whole_hz(rate_code) : 0;
   if (status.ok) status = check_audio_rate(out_path, kind, rate_hz);
   if (status.ok) status = export_sound(sound, out_path, kind, rate_hz);
   close_input(input);
-  if (!status.ok) return status;
+  if (!status.ok || quiet) return status;
   std::fprintf(stderr, "%s: %d Hz (rate code %d), %lld samples, %.3f s\n", shown_name(out_path).c_str(), rate_hz,
                rate_code, static_cast<long long>(sound.sample_count),
                double(sound.sample_count) / nominal_rate_hz(rate_code));

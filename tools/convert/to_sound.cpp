@@ -1,6 +1,9 @@
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 
 #include "platform/shown_name.h"
+#include "tools/convert/audio_format.h"
 #include "tools/convert/audio_read.h"
 #include "tools/convert/commands.h"
 #include "tools/convert/dither.h"
@@ -65,9 +68,28 @@ Status samples_at_rate(AudioInput& audio, int rate_code, Quantizer& quantizer, b
   return status;
 }
 
+// The source as the user knows it. Its length is what was read, unless the cut stopped the reading
+// first; then the header's, where it tells one.
+std::string source_text(const AudioInput& audio, bool cut) {
+  const SF_INFO& info = audio.info;
+  int64_t frames = audio.frames_read;
+  const bool length_told = info.frames > 0 && info.frames < SF_COUNT_MAX;
+  if (cut && length_told) frames = info.frames;
+  char text[160];
+  std::snprintf(text, sizeof text, "%d Hz, %d channel%s, %s%.3f s", info.samplerate, info.channels,
+                info.channels == 1 ? "" : "s", cut && !length_told ? "over " : "", double(frames) / info.samplerate);
+  return audio_format_name(info.format) + ", " + text;
+}
+
+double peak_of(const std::vector<uint8_t>& samples) {
+  int largest = 0;
+  for (uint8_t sample : samples) largest = std::max(largest, std::abs(int(sample) - 128));
+  return largest / 128.0;
+}
+
 }  // namespace
 
-Status to_sound_command(const std::string& in_path, const std::string& out_path, int rate_code) {
+Status to_sound_command(const std::string& in_path, const std::string& out_path, int rate_code, bool quiet) {
   InputFile input;
   Status status = open_input(in_path, input);
   if (!status.ok) return status;
@@ -80,12 +102,19 @@ Status to_sound_command(const std::string& in_path, const std::string& out_path,
     status = samples_at_rate(audio, rate_code, quantizer, cut);
   }
   close_audio_input(audio);
-  if (status.ok && cut) {
+  if (status.ok && quantizer.clipped > 0 && !quiet) {
+    std::fprintf(
+        stderr,
+        "sampler8-convert: warning: %s: clipped %zu samples (%.0f %%); the source peaks at %s \u2014 lower its level\n",
+        shown_name(in_path).c_str(), quantizer.clipped,
+        100.0 * double(quantizer.clipped) / double(quantizer.samples.size()), level_dbfs(audio.peak).c_str());
+  }
+  if (status.ok && cut && !quiet) {
     std::fprintf(
         stderr, "sampler8-convert: warning: %s is longer than a sound file holds: cut to %u samples (%.3f s)\n",
         shown_name(in_path).c_str(), recording_max_samples, recording_max_samples / nominal_rate_hz(rate_code));
   }
-  if (status.ok && audio.nan_values + audio.infinite_values > 0) {
+  if (status.ok && audio.nan_values + audio.infinite_values > 0 && !quiet) {
     std::fprintf(stderr,
                  "sampler8-convert: warning: %s: %lld samples not a number, taken as silence, and %lld infinite, "
                  "clipped\n",
@@ -95,8 +124,10 @@ Status to_sound_command(const std::string& in_path, const std::string& out_path,
   const std::vector<uint8_t>& samples = quantizer.samples;
   if (status.ok) status = write_sound_file(out_path, input, rate_code, samples);
   close_input(input);
-  if (!status.ok) return status;
-  std::fprintf(stderr, "%s: rate code %d (%.2f Hz), %zu samples, %.3f s\n", shown_name(out_path).c_str(), rate_code,
-               nominal_rate_hz(rate_code), samples.size(), double(samples.size()) / nominal_rate_hz(rate_code));
+  if (!status.ok || quiet) return status;
+  std::fprintf(stderr, "%s: rate code %d (%.2f Hz), %zu samples, %.3f s, peak %s; from %s: %s\n",
+               shown_name(out_path).c_str(), rate_code, nominal_rate_hz(rate_code), samples.size(),
+               double(samples.size()) / nominal_rate_hz(rate_code), level_dbfs(peak_of(samples)).c_str(),
+               shown_name(in_path).c_str(), source_text(audio, cut).c_str());
   return success();
 }

@@ -44,6 +44,7 @@ done <<'CASES'
 1|missing.snd: cannot open: No such file or directory|to-audio missing.snd out.wav
 1|out.mp3: unknown output format: name it .wav or .flac|to-audio good.snd out.mp3
 1|noise.bin: no sound-file header: give --rate-code N|to-audio noise.bin out.wav
+1|good.wav: already audio (WAV, 8-bit unsigned), not a sound file: to-sound converts it into one|to-audio good.wav out.wav
 1|cut_header.snd: header cut short: 10 of 16 bytes|to-audio cut_header.snd out.wav
 1|format7.snd: format byte 7: only format 8 can be played|to-audio format7.snd out.wav
 1|out.flac: FLAC cannot hold 596591 Hz|to-audio good.snd out.flac --rate-code 255
@@ -88,7 +89,7 @@ set +e
 "$convert" info "$name.snd" >info.txt
 set -e
 expected="sampler8-convert: $shown.wav: cannot open: No such file or directory
-$shown.snd: rate code 132 (9545.46 Hz), 4773 samples, 0.500 s"
+$shown.snd: rate code 132 (9545.46 Hz), 4773 samples, 0.500 s, peak -3.1 dBFS; from good.wav: WAV, 8-bit unsigned, 9545 Hz, 1 channel, 0.500 s"
 [ "$(cat err.txt)" = "$expected" ] || fail "a name with odd bytes: stderr '$(cat err.txt)'"
 grep -qxF "file:      $shown.snd" info.txt || fail "a name with odd bytes: info '$(cat info.txt)'"
 rm -f "$name.snd"

@@ -113,4 +113,41 @@ cat stereo.wav >>after.bin
 } <after.bin || fail "a WAV on standard input after another file: $(cat err.txt)"
 cmp -s whole.snd rest.snd || fail "a WAV on standard input after another file: other bytes than the file's"
 
+# What a conversion tells: clipping counted with the source's peak, the summary's fields, --quiet
+# silent but for errors, and info on audio files, a Sun/NeXT .snd among them.
+python3 - <<'PY'
+import math, struct
+fmt = struct.pack("<HHIIHH", 3, 1, 9545, 9545 * 4, 4, 32)
+values = [2.0 * math.sin(2 * math.pi * 440 * i / 9545) for i in range(9545)]
+samples = struct.pack("<%df" % len(values), *values)
+body = b"WAVEfmt " + struct.pack("<I", len(fmt)) + fmt + b"data" + struct.pack("<I", len(samples)) + samples
+open("hot.wav", "wb").write(b"RIFF" + struct.pack("<I", len(body)) + body)
+PY
+sox -D -n -t au sun.snd synth 0.1 sine 440
+# stream (err or out) | a line that must be there, or with a leading ! text that must not | arguments
+while IFS='|' read -r stream line args; do
+  read -ra argv <<<"$args"
+  "$convert" "${argv[@]}" >out.txt 2>err.txt || fail "$args: exit $?: $(cat err.txt)"
+  if [ "${line:0:1}" = "!" ]; then
+    ! grep -qF -- "${line:1}" "$stream.txt" || fail "$args: std$stream has '${line:1}'"
+  else
+    grep -qxF -- "$line" "$stream.txt" || fail "$args: std$stream '$(cat "$stream.txt")' lacks the line '$line'"
+  fi
+done <<'CASES'
+err|sampler8-convert: warning: hot.wav: clipped 6360 samples (67 %); the source peaks at +6.0 dBFS — lower its level|to-sound hot.wav hot.snd
+err|hot.snd: rate code 132 (9545.46 Hz), 9545 samples, 1.000 s, peak +0.0 dBFS; from hot.wav: WAV, 32-bit float, 9545 Hz, 1 channel, 1.000 s|to-sound hot.wav hot.snd
+err|!clipped|to-sound hot.wav hot.snd --quiet
+err|!hot.snd|to-sound hot.wav hot.snd -q
+err|!clipped|to-sound stereo.wav quiet.snd
+err|quiet.snd: rate code 230 (44191.93 Hz), 66288 samples, 1.500 s, peak -3.0 dBFS; from stereo.wav: WAV, 16-bit, 22050 Hz, 2 channels, 1.500 s|to-sound stereo.wav quiet.snd --rate-code 230
+err|!quiet.wav|to-audio quiet.snd quiet.wav --quiet
+out|format:    WAV, 32-bit float: audio, not a sound file; to-sound converts it into one|info hot.wav
+out|peak:      +6.0 dBFS (of the channels mixed to mono)|info hot.wav
+out|channels:  2|info stereo.wav
+out|duration:  1.500 s|info stereo.wav
+out|rate:      48000 Hz|info sun.snd
+out|note:      Sun/NeXT audio, not a sampler8 sound file (the two share the extension .snd)|info sun.snd
+CASES
+[ "$(wc -c <hot.snd)" = $((16 + 9545)) ] || fail "hot.wav: $(wc -c <hot.snd) bytes, wanted the header and 9545 samples"
+
 report_failures "plain WAVs read directly convert as libsndfile decodes them"
