@@ -33,3 +33,6 @@ void desktop_file_argument_begin(const char* name);
 
 // Once per slice: stores the next keys as far as the buffer has room.
 void desktop_file_argument_type();
+
+// Keys of a name are still to be stored.
+bool desktop_file_argument_typing();

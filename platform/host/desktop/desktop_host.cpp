@@ -17,6 +17,7 @@
 #include "platform/host/desktop/desktop_audio_in.h"
 #include "platform/host/desktop/desktop_break_signals.h"
 #include "platform/host/desktop/desktop_file_argument.h"
+#include "platform/host/desktop/desktop_file_open.h"
 #include "platform/host/desktop/desktop_input.h"
 #include "platform/host/desktop/desktop_title.h"
 #include "platform/host/desktop/desktop_video.h"
@@ -158,7 +159,7 @@ void explain_missing_display() {
 }  // namespace
 
 void desktop_host_start(const DesktopHostOptions& options) {
-  desktop_file_argument_begin(options.file_to_load);
+  if (options.file_to_load) desktop_file_open(options.file_to_load);
   host.open_fullscreen = options.fullscreen;
   mouse_driver_install(true);
   // The break is the host's from the start: SDL's own handler would exist only while its event
