@@ -72,5 +72,7 @@ for size in "${sizes[@]}"; do
   difference=$(compare -metric AE "$png" "$work/icons/${size}x${size}/sampler8.png" null: 2>&1 || true)
   [ "$difference" = 0 ] || fail "the ${size}px icon differs from the SVG's rendering in $difference pixels: run scripts/make-icons.sh"
 done
-cmp -s "$source_dir/data/icons/48x48/sampler8.rgba" "$work/icons/48x48/sampler8.rgba" ||
-  fail "the window's icon differs from the 48px icon: run scripts/make-icons.sh"
+for size in 48 256; do
+  cmp -s "$source_dir/data/icons/${size}x${size}/sampler8.rgba" "$work/icons/${size}x${size}/sampler8.rgba" ||
+    fail "the window's icon differs from the ${size}px icon: run scripts/make-icons.sh"
+done
