@@ -1,4 +1,4 @@
-// The file named on the command line, loaded as a user would load it: F4, the name and Enter go
+// A file named on the command line or dropped on the window, loaded as a user would load it: F4, the name and Enter go
 // into the BIOS keyboard buffer as it drains, so the program's own load command opens the file
 // with its own rules and messages. Nothing of it is seen inside the emulated PC but those keys.
 #pragma once
