@@ -98,3 +98,27 @@ expect_screen at-prompt key:F4
 [ ! -e "$cached" ] && [ ! -s "$work/stderr" ] || fail "a drop at the prompt was taken: $(cat "$work/stderr")"
 send key:Enter key:Esc
 expect_exit 25
+
+# A symlink put in the cache folder is replaced, not followed; a cache folder that cannot be made
+# is told on one line, and the program starts with nothing loaded.
+mkdir -p "$XDG_CACHE_HOME/sampler8"
+echo victim >victim
+ln -s "$work/victim" "$cached"
+launch -- speech.wav
+expect_title "sampler8 - speech.wav, converted"
+[ "$(cat victim)" = victim ] && [ ! -L "$cached" ] || fail "the symlink in the cache was followed"
+send key:Esc
+expect_exit 25
+launch XDG_CACHE_HOME="$work/victim" -- speech.wav
+expect_title "sampler8"
+grep -qx "sampler8: cannot convert speech.wav: cannot make the cache folder: Not a directory" "$work/stderr" ||
+  fail "an unusable cache gave: $(cat "$work/stderr")"
+send key:Esc
+expect_exit 25
+
+# A FIFO is not looked into (that would wait for a writer): it goes to F4 as named, which refuses it.
+mkfifo pipe.wav
+launch -- pipe.wav
+expect_screen fifo key:F4 text:pipe.wav key:Enter
+send key:Esc
+expect_exit 25

@@ -1,5 +1,7 @@
 #include "tools/convert/sound_conversion.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -120,6 +122,9 @@ Status convert_to_sound(const std::string& in_path, const std::string& out_path,
 }
 
 bool is_audio_file(const std::string& path) {
+  // Looked at before it is opened: opening a FIFO would wait for a writer.
+  struct stat file_status {};
+  if (stat(path.c_str(), &file_status) != 0 || !S_ISREG(file_status.st_mode)) return false;
   InputFile input;
   if (!open_input(path, input).ok) return false;
   AudioInput audio;

@@ -8,7 +8,6 @@
 #include <climits>
 #include <cstring>
 
-#include "platform/shown_name.h"
 #include "platform/user_folder.h"
 
 namespace {
@@ -17,8 +16,9 @@ namespace {
 constexpr size_t longest_base_bytes = 64;
 constexpr char extension[] = ".snd";
 
-// Letters, digits and "._-+" of the source's base name, anything else as "_", no leading dot: no
-// folder, no hidden file, nothing a shell or the load prompt would take otherwise.
+// Letters, digits and "._-+" of the source's base name, anything else as "_", no leading dot or
+// dash: no folder, no hidden file, no option, nothing a shell or the load prompt would take
+// otherwise.
 std::string safe_base_name(const char* source, size_t room) {
   const char* slash = std::strrchr(source, '/');
   std::string name;
@@ -26,7 +26,7 @@ std::string safe_base_name(const char* source, size_t room) {
     char byte = *at;
     bool kept = (byte >= 'a' && byte <= 'z') || (byte >= 'A' && byte <= 'Z') || (byte >= '0' && byte <= '9') ||
                 std::strchr("._-+", byte);
-    if (name.empty() && byte == '.') continue;
+    if (name.empty() && (byte == '.' || byte == '-')) continue;
     name += kept ? byte : '_';
   }
   return name.empty() ? std::string("sound").substr(0, room) : name;
@@ -44,14 +44,14 @@ bool typed_as_is(const std::string& text) {
 bool check_folder(const char* folder, std::string& error) {
   int fd = open(folder, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
   if (fd < 0) {
-    error = shown_name(folder) + ": " + std::strerror(errno);
+    error = std::string(folder) + ": " + std::strerror(errno);
     return false;
   }
   struct stat status {};
   bool own = fstat(fd, &status) == 0 && status.st_uid == geteuid();
   if (own && (status.st_mode & 077) != 0 && fchmod(fd, 0700) != 0) own = false;
   close(fd);
-  if (!own) error = shown_name(folder) + ": not a private folder of this user";
+  if (!own) error = std::string(folder) + ": not a private folder of this user";
   return own;
 }
 
@@ -67,14 +67,14 @@ bool desktop_sound_cache_path(const char* source, size_t longest_bytes, std::str
   if (!check_folder(folder, error)) return false;
   size_t fixed = std::strlen(folder) + 1 + sizeof extension - 1;
   if (fixed >= longest_bytes || !typed_as_is(folder)) {
-    error = shown_name(folder) + ": a cache folder whose path the load prompt cannot take";
+    error = std::string(folder) + ": a cache folder whose path the load prompt cannot take";
     return false;
   }
   std::string name = safe_base_name(source, std::min(longest_base_bytes, longest_bytes - fixed)) + extension;
   path = std::string(folder) + "/" + name;
   struct stat status {};
   if (lstat(path.c_str(), &status) == 0 && !S_ISREG(status.st_mode) && unlink(path.c_str()) != 0) {
-    error = shown_name(path) + ": " + std::strerror(errno);
+    error = path + ": " + std::strerror(errno);
     return false;
   }
   return true;
