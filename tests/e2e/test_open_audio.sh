@@ -99,6 +99,25 @@ expect_screen at-prompt key:F4
 send key:Enter key:Esc
 expect_exit 25
 
+# Clipping is counted on the same line.
+# The speech at twice its level as a float WAV, which keeps values beyond full scale.
+python3 - <<'PY'
+import array, struct, wave
+with wave.open("speech.wav") as w:
+    rate, source = w.getframerate(), array.array("h", w.readframes(w.getnframes()))
+top = max(abs(v) for v in source)
+samples = array.array("f", (2.0 * v / top for v in source)).tobytes()
+fmt = struct.pack("<HHIIHH", 3, 1, rate, rate * 4, 4, 32)
+body = b"WAVEfmt " + struct.pack("<I", len(fmt)) + fmt + b"data" + struct.pack("<I", len(samples)) + samples
+open("hot.wav", "wb").write(b"RIFF" + struct.pack("<I", len(body)) + body)
+PY
+launch -- hot.wav
+expect_title "sampler8 - hot.wav, converted"
+grep -qE "^sampler8: hot.wav converted to rate code 203 \(22096 Hz\), [0-9]+ samples, 2\.[0-9]+ s, clipped [1-9][0-9]* samples \(the source peaks at \+6\.0 dBFS\): $XDG_CACHE_HOME/sampler8/hot.wav.snd\$" "$work/stderr" ||
+  fail "a clipped conversion told: $(cat "$work/stderr")"
+send key:Esc
+expect_exit 25
+
 # A symlink put in the cache folder is replaced, not followed; a cache folder that cannot be made
 # is told on one line, and the program starts with nothing loaded.
 mkdir -p "$XDG_CACHE_HOME/sampler8"

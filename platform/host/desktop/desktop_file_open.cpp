@@ -9,6 +9,7 @@
 #include "platform/mouse_driver.h"
 #include "platform/pc/keyboard_buffer.h"
 #include "platform/shown_name.h"
+#include "tools/convert/audio_format.h"
 #include "tools/convert/sound_conversion.h"
 
 namespace {
@@ -31,12 +32,13 @@ void convert_and_load(const char* path) {
   if (!status.ok) return tell_failure(path, status.message);
   std::string clipped;
   if (conversion.clipped > 0) {
-    clipped = ", clipped " + std::to_string(conversion.clipped) + " samples (the source peaks above full scale)";
+    clipped = ", clipped " + std::to_string(conversion.clipped) + " samples (the source peaks at " +
+              level_dbfs(conversion.source_peak) + ")";
   }
   std::fprintf(stderr, "sampler8: %s converted to rate code %d (%.0f Hz), %zu samples, %.3f s%s%s: %s\n",
                shown_name(path).c_str(), conversion.rate_code, conversion.rate_hz, conversion.samples,
-               double(conversion.samples) / conversion.rate_hz, clipped.c_str(), conversion.cut ? ", cut" : "",
-               shown_name(cached).c_str());
+               double(conversion.samples) / conversion.rate_hz, clipped.c_str(),
+               conversion.cut ? ", cut to what a sound file holds" : "", shown_name(cached).c_str());
   desktop_title_tell_converted(cached.c_str(), path);
   file_open.typed = cached;
   desktop_file_argument_begin(file_open.typed.c_str());
