@@ -26,7 +26,7 @@ void tell_failure(const char* path, const std::string& why) {
 void convert_and_load(const char* path) {
   std::string cached;
   std::string error;
-  if (!desktop_sound_cache_path(path, file_argument_longest_bytes, cached, error)) return tell_failure(path, error);
+  if (!desktop_sound_cache_path(path, cached, error)) return tell_failure(path, error);
   SoundConversion conversion;
   Status status = convert_to_sound(path, cached, 0, conversion);
   if (!status.ok) return tell_failure(path, status.message);

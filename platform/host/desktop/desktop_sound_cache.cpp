@@ -4,10 +4,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstring>
 
+#include "platform/host/desktop/desktop_file_argument.h"
 #include "platform/user_folder.h"
 
 namespace {
@@ -32,13 +34,6 @@ std::string safe_base_name(const char* source, size_t room) {
   return name.empty() ? std::string("sound").substr(0, room) : name;
 }
 
-bool typed_as_is(const std::string& text) {
-  for (unsigned char byte : text) {
-    if (byte < 0x20 || byte == 0x7F) return false;
-  }
-  return true;
-}
-
 // The folder is the user's own and private, opened without following a symlink; a folder left
 // readable by others is made private.
 bool check_folder(const char* folder, std::string& error) {
@@ -57,7 +52,7 @@ bool check_folder(const char* folder, std::string& error) {
 
 }  // namespace
 
-bool desktop_sound_cache_path(const char* source, size_t longest_bytes, std::string& path, std::string& error) {
+bool desktop_sound_cache_path(const char* source, std::string& path, std::string& error) {
   char folder[PATH_MAX];
   int made = user_folder_make("XDG_CACHE_HOME", ".cache", folder);
   if (made != 0) {
@@ -66,11 +61,12 @@ bool desktop_sound_cache_path(const char* source, size_t longest_bytes, std::str
   }
   if (!check_folder(folder, error)) return false;
   size_t fixed = std::strlen(folder) + 1 + sizeof extension - 1;
-  if (fixed >= longest_bytes || !typed_as_is(folder)) {
+  if (fixed >= file_argument_longest_bytes || desktop_file_argument_fit(folder) != FileArgumentFit::typed_as_is) {
     error = std::string(folder) + ": a cache folder whose path the load prompt cannot take";
     return false;
   }
-  std::string name = safe_base_name(source, std::min(longest_base_bytes, longest_bytes - fixed)) + extension;
+  std::string name =
+      safe_base_name(source, std::min(longest_base_bytes, file_argument_longest_bytes - fixed)) + extension;
   path = std::string(folder) + "/" + name;
   struct stat status {};
   if (lstat(path.c_str(), &status) == 0 && !S_ISREG(status.st_mode) && unlink(path.c_str()) != 0) {

@@ -3,11 +3,10 @@
 // name made safe. A later conversion of a source of the same base name replaces the file: a cached
 // sound is never reused, so a source changed since always loads as it is now.
 #pragma once
-#include <cstddef>
 #include <string>
 
-// The path that the conversion of `source` is written to, at most `longest_bytes` long and of
-// bytes that the load prompt takes as typed: the folder made if need be and checked to be the
+// The path that the conversion of `source` is written to, one that the load prompt holds as typed
+// (desktop_file_argument_fit): the folder made if need be and checked to be the
 // user's own, not a symlink, and mode 0700; a file of that name that is not a regular file (a
 // symlink above all) removed, so that the write can follow nothing. False with `error` saying why.
-bool desktop_sound_cache_path(const char* source, size_t longest_bytes, std::string& path, std::string& error);
+bool desktop_sound_cache_path(const char* source, std::string& path, std::string& error);
