@@ -62,23 +62,15 @@ bool next_event(Display* display, XEvent& event) {
   return true;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-  if (argc < 3) {
-    std::fprintf(stderr, "usage: xdnd_drop WINDOW FILE...\n");
-    return 2;
-  }
-  Display* display = XOpenDisplay(nullptr);
-  if (!display) return 1;
-  Window target = Window(std::strtoul(argv[1], nullptr, 0));
+// The whole exchange with `target`; 0 once it finished.
+int drop(Display* display, Window target, int count, char** files) {
   const char* names[] = {"XdndEnter",    "XdndPosition",  "XdndStatus",     "XdndDrop",
                          "XdndFinished", "XdndSelection", "XdndActionCopy", "text/uri-list"};
   Atom atom[8];
   XInternAtoms(display, const_cast<char**>(names), 8, False, atom);
   Atoms a{atom[0], atom[1], atom[2], atom[3], atom[4], atom[5], atom[6], atom[7]};
   std::string list;
-  for (int i = 2; i < argc; ++i) list += file_uri(argv[i]) + "\r\n";
+  for (int i = 0; i < count; ++i) list += file_uri(files[i]) + "\r\n";
 
   Window source = XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 1, 1, 0, 0, 0);
   XSetSelectionOwner(display, a.selection, source, CurrentTime);
@@ -122,4 +114,18 @@ int main(int argc, char** argv) {
   }
   std::fprintf(stderr, "xdnd_drop: no answer from the window\n");
   return 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 3) {
+    std::fprintf(stderr, "usage: xdnd_drop WINDOW FILE...\n");
+    return 2;
+  }
+  Display* display = XOpenDisplay(nullptr);
+  if (!display) return 1;
+  int status = drop(display, Window(std::strtoul(argv[1], nullptr, 0)), argc - 2, argv + 2);
+  XCloseDisplay(display);
+  return status;
 }
