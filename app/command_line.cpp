@@ -111,7 +111,8 @@ void print_usage(std::FILE* out) {
   std::fputs(
       "Usage: sampler8 [OPTION]... [FILE]\n"
       "Records, views and plays 8-bit sound samples. FILE is loaded at the start, as if its name\n"
-      "had been typed at the load prompt (F4).\n\n",
+      "had been typed at the load prompt (F4); an audio file (WAV, FLAC, Ogg, ...) is converted\n"
+      "first, into ~/.cache/sampler8. A file dropped on the window loads the same way.\n\n",
       out);
   for (const OptionEntry& option : options) {
     char names[40];

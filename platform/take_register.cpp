@@ -2,7 +2,6 @@
 
 #include <dirent.h>
 #include <fcntl.h>
-#include <pwd.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -14,6 +13,7 @@
 #include <cstring>
 
 #include "platform/shown_name.h"
+#include "platform/user_folder.h"
 
 namespace {
 
@@ -36,29 +36,7 @@ bool copy_text(char* to, const char* from, size_t capacity) {
 }
 
 // The register's folder, made if need be (private to the user). Gives 0 or an errno value.
-int register_folder(char* folder) {
-  const char* state = std::getenv("XDG_STATE_HOME");
-  char base[PATH_MAX];
-  if (state && state[0] == '/') {
-    if (std::snprintf(base, sizeof base, "%s", state) >= int(sizeof base)) return ENAMETOOLONG;
-  } else {
-    const char* home = std::getenv("HOME");
-    if (!home || home[0] != '/') {
-      const passwd* user = getpwuid(geteuid());
-      home = user ? user->pw_dir : nullptr;
-    }
-    if (!home || home[0] != '/') return ENOENT;
-    if (std::snprintf(base, sizeof base, "%s/.local/state", home) >= int(sizeof base)) return ENAMETOOLONG;
-  }
-  if (std::snprintf(folder, PATH_MAX, "%s/sampler8", base) >= PATH_MAX) return ENAMETOOLONG;
-  // Each step of the path, as mkdir -p makes it.
-  for (char* slash = folder + 1; (slash = std::strchr(slash, '/')); ++slash) {
-    *slash = 0;
-    mkdir(folder, 0700);
-    *slash = '/';
-  }
-  return mkdir(folder, 0700) == 0 || errno == EEXIST ? 0 : errno;
-}
+int register_folder(char* folder) { return user_folder_make("XDG_STATE_HOME", ".local/state", folder); }
 
 void sync_path(const char* path) {
   int fd = open(path, O_RDONLY | O_DIRECTORY | O_CLOEXEC);

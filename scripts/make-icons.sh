@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Makes the icon's PNG sizes from data/icons/sampler8.svg with rsvg-convert (librsvg2-bin), and the
-# window's icon, the 48-pixel one as raw RGBA bytes that the program holds, with ImageMagick. Run it
+# window's icons, the 48- and 256-pixel ones as raw RGBA bytes that the program holds, with
+# ImageMagick. Run it
 # after changing the SVG and commit what it makes; a test checks the two agree.
 #   usage: make-icons.sh [OUTPUT_DIR]   (default data/icons)
 set -euo pipefail
@@ -10,4 +11,6 @@ for size in 16 24 32 48 64 128 256; do
   mkdir -p "$out/${size}x${size}"
   rsvg-convert -w "$size" -h "$size" "$here/data/icons/sampler8.svg" -o "$out/${size}x${size}/sampler8.png"
 done
-convert "$out/48x48/sampler8.png" -depth 8 "RGBA:$out/48x48/sampler8.rgba"
+for size in 48 256; do
+  convert "$out/${size}x${size}/sampler8.png" -depth 8 "RGBA:$out/${size}x${size}/sampler8.rgba"
+done

@@ -5,15 +5,19 @@
 source "$(dirname "$0")/lib.sh"
 start_x
 
-# The window carries the application's icon, pixel for pixel, for task bars and switchers.
+# The window carries the application's icon at 48 and 256 pixels, pixel for pixel, for task bars
+# and switchers.
 launch
-icon_rgba=$(dirname "$0")/../../data/icons/48x48/sampler8.rgba
-xprop -notype -id "$window" 32c _NET_WM_ICON | python3 -c '
+icons=$(dirname "$0")/../../data/icons
+xprop -len 1000000 -notype -id "$window" 32c _NET_WM_ICON | python3 -c '
 import sys
 words = [int(w) for w in sys.stdin.read().split("=", 1)[1].replace(",", " ").split()]
-rgba = open(sys.argv[1], "rb").read()
-argb = [rgba[i + 3] << 24 | rgba[i] << 16 | rgba[i + 1] << 8 | rgba[i + 2] for i in range(0, len(rgba), 4)]
-sys.exit(words != [48, 48] + argb)' "$icon_rgba" || fail "the window has not the 48-pixel icon: $(xprop -id "$window" _NET_WM_ICON | head -c 200)"
+expected = []
+for size, name in zip((48, 256), sys.argv[1:]):
+    rgba = open(name, "rb").read()
+    expected += [size, size] + [rgba[i + 3] << 24 | rgba[i] << 16 | rgba[i + 1] << 8 | rgba[i + 2] for i in range(0, len(rgba), 4)]
+sys.exit(words != expected)' "$icons/48x48/sampler8.rgba" "$icons/256x256/sampler8.rgba" ||
+  fail "the window has not the 48- and 256-pixel icons: $(xprop -id "$window" _NET_WM_ICON | head -c 200)"
 
 # Resized to 1000x800 the frame is shown once, centred at (180, 160), on black.
 xdotool windowsize "$window" 1000 800

@@ -19,7 +19,7 @@ tree=$work/usr
 expected=(
   bin/sampler8 bin/sampler8-convert
   share/man/man1/sampler8.1.gz share/man/man1/sampler8-convert.1.gz
-  share/applications/sampler8.desktop share/metainfo/example.c_seed_6939b222.sampler8.metainfo.xml
+  share/applications/sampler8.desktop share/metainfo/org.example.c_seed_6939b222.sampler8.metainfo.xml
   share/mime/packages/sampler8.xml
   share/icons/hicolor/scalable/apps/sampler8.svg
   share/sampler8/demo.snd
@@ -53,8 +53,18 @@ for section in KEYS MOUSE "RATE CODE" FILES ENVIRONMENT; do
 done
 
 # The software centres' entry is valid and launches the desktop entry.
-metainfo=$tree/share/metainfo/example.c_seed_6939b222.sampler8.metainfo.xml
-report=$(appstreamcli validate --no-net "$metainfo" 2>&1) || fail "appstreamcli validate: $report"
+metainfo=$tree/share/metainfo/org.example.c_seed_6939b222.sampler8.metainfo.xml
+# Nothing reported, not even what --pedantic adds (AppStream's lines are "I:", "W:", "E:", "P:").
+report=$(appstreamcli validate --pedantic --no-net "$metainfo" 2>&1) || fail "appstreamcli validate: $report"
+grep -qE '^[IWEP]: ' <<<"$report" && fail "appstreamcli validate --pedantic: $report"
+# Its screenshots are the project's own pictures in docs/, at their sizes.
+shots=$(grep -o '<image type="source" width="640" height="480">[^<]*/docs/[^<]*\.png</image>' "$metainfo" | sed 's|.*/docs/||; s|</image>||' || true)
+[ -n "$shots" ] || fail "the metainfo shows no screenshot of docs/"
+[ "$(grep -c '<image' "$metainfo")" = "$(grep -c . <<<"$shots")" ] || fail "a screenshot is not a 640x480 picture of docs/"
+for shot in $shots; do
+  [ "$(identify -format '%wx%h' "$source_dir/docs/$shot")" = 640x480 ] || fail "docs/$shot is not a 640x480 picture"
+done
+[ "$(grep -c '<caption>' "$metainfo")" = "$(grep -c . <<<"$shots")" ] || fail "a screenshot has no caption"
 grep -q '<launchable type="desktop-id">sampler8.desktop</launchable>' "$metainfo" ||
   fail "the metainfo launches no sampler8.desktop"
 
@@ -72,5 +82,7 @@ for size in "${sizes[@]}"; do
   difference=$(compare -metric AE "$png" "$work/icons/${size}x${size}/sampler8.png" null: 2>&1 || true)
   [ "$difference" = 0 ] || fail "the ${size}px icon differs from the SVG's rendering in $difference pixels: run scripts/make-icons.sh"
 done
-cmp -s "$source_dir/data/icons/48x48/sampler8.rgba" "$work/icons/48x48/sampler8.rgba" ||
-  fail "the window's icon differs from the 48px icon: run scripts/make-icons.sh"
+for size in 48 256; do
+  cmp -s "$source_dir/data/icons/${size}x${size}/sampler8.rgba" "$work/icons/${size}x${size}/sampler8.rgba" ||
+    fail "the window's icon differs from the ${size}px icon: run scripts/make-icons.sh"
+done

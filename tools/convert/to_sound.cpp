@@ -1,133 +1,37 @@
-#include <algorithm>
 #include <cstdio>
-#include <cstdlib>
 
 #include "platform/shown_name.h"
 #include "tools/convert/audio_format.h"
-#include "tools/convert/audio_read.h"
 #include "tools/convert/commands.h"
-#include "tools/convert/dither.h"
-#include "tools/convert/rate_code.h"
-#include "tools/convert/recording_cut.h"
-#include "tools/convert/resample.h"
+#include "tools/convert/sound_conversion.h"
 #include "tools/convert/sound_read.h"
-#include "tools/convert/sound_write.h"
-
-namespace {
-
-// Input read, resampled and quantized at a time: small enough to stop soon after the output is
-// full, and to stay in the cache on the way.
-constexpr size_t block_samples = 8192;
-
-// The samples at the rate code's rate, read only as far as a recording holds. A source whose rate
-// is the code's rate in whole Hz is taken as it stands: that is how an exported sound comes back.
-Status samples_at_rate(AudioInput& audio, int rate_code, Quantizer& quantizer, bool& cut) {
-  quantizer.samples.reserve(recording_max_samples);
-  std::vector<float> block(block_samples);
-  const int source_rate_hz = audio.info.samplerate;
-  if (source_rate_hz == nominal_rate_whole_hz(rate_code)) {
-    size_t got = block.size();
-    Status status = success();
-    while (status.ok && got == block.size() && !cut) {
-      status = read_mono(audio, block.data(), block.size(), got);
-      keep_recordable(quantizer, block.data(), got, cut);
-    }
-    return status;
-  }
-  const double ratio = nominal_rate_hz(rate_code) / double(source_rate_hz);
-  const std::string& path = audio.input->path;
-  if (!can_resample(ratio)) {
-    return failure(path + ": cannot resample " + std::to_string(source_rate_hz) + " Hz to " +
-                   std::to_string(nominal_rate_whole_hz(rate_code)) + " Hz (rate code " + std::to_string(rate_code) +
-                   ")");
-  }
-  Resampler resampler;
-  Status status = resampler_begin(source_rate_hz, nominal_rate_hz(rate_code), resampler);
-  if (!status.ok) return failure(path + ": " + status.message);
-  std::vector<float> resampled(block_samples);
-  while (status.ok && !cut) {
-    size_t got = 0;
-    status = read_mono(audio, block.data(), block.size(), got);
-    if (!status.ok) break;
-    // A block may make more output than `resampled` holds, and the end of the input its
-    // filter's tail: both come out over several calls.
-    size_t offset = 0;
-    size_t taken = 0;
-    size_t produced = 0;
-    do {
-      status = resample_block(resampler, got > 0 ? block.data() + offset : nullptr, got - offset, resampled.data(),
-                              resampled.size(), taken, produced);
-      if (!status.ok) status.message = path + ": " + status.message;
-      offset += taken;
-      keep_recordable(quantizer, resampled.data(), produced, cut);
-    } while (status.ok && !cut && (taken > 0 || produced > 0) &&
-             (got > 0 ? offset < got : produced == resampled.size()));
-    if (got == 0) break;
-  }
-  resampler_end(resampler);
-  return status;
-}
-
-// The source as the user knows it. Its length is what was read, unless the cut stopped the reading
-// first; then the header's, where it tells one.
-std::string source_text(const AudioInput& audio, bool cut) {
-  const SF_INFO& info = audio.info;
-  int64_t frames = audio.frames_read;
-  const bool length_told = info.frames > 0 && info.frames < SF_COUNT_MAX;
-  if (cut && length_told) frames = info.frames;
-  char text[160];
-  std::snprintf(text, sizeof text, "%d Hz, %d channel%s, %s%.3f s", info.samplerate, info.channels,
-                info.channels == 1 ? "" : "s", cut && !length_told ? "over " : "", double(frames) / info.samplerate);
-  return audio_format_name(info.format) + ", " + text;
-}
-
-double peak_of(const std::vector<uint8_t>& samples) {
-  int largest = 0;
-  for (uint8_t sample : samples) largest = std::max(largest, std::abs(int(sample) - 128));
-  return largest / 128.0;
-}
-
-}  // namespace
 
 Status to_sound_command(const std::string& in_path, const std::string& out_path, int rate_code, bool quiet) {
-  InputFile input;
-  Status status = open_input(in_path, input);
-  if (!status.ok) return status;
-  AudioInput audio;
-  status = open_audio_input(input, audio);
-  Quantizer quantizer;
-  bool cut = false;
-  if (status.ok) {
-    if (rate_code == 0) rate_code = nearest_rate_code(audio.info.samplerate);
-    status = samples_at_rate(audio, rate_code, quantizer, cut);
-  }
-  close_audio_input(audio);
-  if (status.ok && quantizer.clipped > 0 && !quiet) {
+  SoundConversion conversion;
+  Status status = convert_to_sound(in_path, out_path, rate_code, conversion);
+  if (!status.ok || quiet) return status;
+  if (conversion.clipped > 0) {
     std::fprintf(
         stderr,
         "sampler8-convert: warning: %s: clipped %zu samples (%.0f %%); the source peaks at %s \u2014 lower its level\n",
-        shown_name(in_path).c_str(), quantizer.clipped,
-        100.0 * double(quantizer.clipped) / double(quantizer.samples.size()), level_dbfs(audio.peak).c_str());
+        shown_name(in_path).c_str(), conversion.clipped,
+        100.0 * double(conversion.clipped) / double(conversion.samples), level_dbfs(conversion.source_peak).c_str());
   }
-  if (status.ok && cut && !quiet) {
-    std::fprintf(
-        stderr, "sampler8-convert: warning: %s is longer than a sound file holds: cut to %u samples (%.3f s)\n",
-        shown_name(in_path).c_str(), recording_max_samples, recording_max_samples / nominal_rate_hz(rate_code));
+  if (conversion.cut) {
+    std::fprintf(stderr,
+                 "sampler8-convert: warning: %s is longer than a sound file holds: cut to %u samples (%.3f s)\n",
+                 shown_name(in_path).c_str(), recording_max_samples, recording_max_samples / conversion.rate_hz);
   }
-  if (status.ok && audio.nan_values + audio.infinite_values > 0 && !quiet) {
+  if (conversion.nan_values + conversion.infinite_values > 0) {
     std::fprintf(stderr,
                  "sampler8-convert: warning: %s: %lld samples not a number, taken as silence, and %lld infinite, "
                  "clipped\n",
-                 shown_name(in_path).c_str(), static_cast<long long>(audio.nan_values),
-                 static_cast<long long>(audio.infinite_values));
+                 shown_name(in_path).c_str(), static_cast<long long>(conversion.nan_values),
+                 static_cast<long long>(conversion.infinite_values));
   }
-  const std::vector<uint8_t>& samples = quantizer.samples;
-  if (status.ok) status = write_sound_file(out_path, input, rate_code, samples);
-  close_input(input);
-  if (!status.ok || quiet) return status;
   std::fprintf(stderr, "%s: rate code %d (%.2f Hz), %zu samples, %.3f s, peak %s; from %s: %s\n",
-               shown_name(out_path).c_str(), rate_code, nominal_rate_hz(rate_code), samples.size(),
-               double(samples.size()) / nominal_rate_hz(rate_code), level_dbfs(peak_of(samples)).c_str(),
-               shown_name(in_path).c_str(), source_text(audio, cut).c_str());
+               shown_name(out_path).c_str(), conversion.rate_code, conversion.rate_hz, conversion.samples,
+               double(conversion.samples) / conversion.rate_hz, level_dbfs(conversion.peak).c_str(),
+               shown_name(in_path).c_str(), conversion.source.c_str());
   return success();
 }

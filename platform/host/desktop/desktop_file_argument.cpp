@@ -33,3 +33,5 @@ void desktop_file_argument_type() {
   while (argument.next_key <= argument.length + 1 && push_key(argument.next_key)) ++argument.next_key;
   if (argument.next_key > argument.length + 1) argument.name = nullptr;
 }
+
+bool desktop_file_argument_typing() { return argument.name != nullptr; }

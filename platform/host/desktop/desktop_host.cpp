@@ -17,6 +17,7 @@
 #include "platform/host/desktop/desktop_audio_in.h"
 #include "platform/host/desktop/desktop_break_signals.h"
 #include "platform/host/desktop/desktop_file_argument.h"
+#include "platform/host/desktop/desktop_file_open.h"
 #include "platform/host/desktop/desktop_input.h"
 #include "platform/host/desktop/desktop_title.h"
 #include "platform/host/desktop/desktop_video.h"
@@ -158,13 +159,15 @@ void explain_missing_display() {
 }  // namespace
 
 void desktop_host_start(const DesktopHostOptions& options) {
-  desktop_file_argument_begin(options.file_to_load);
   host.open_fullscreen = options.fullscreen;
   mouse_driver_install(true);
   // The break is the host's from the start: SDL's own handler would exist only while its event
   // subsystem is up, and would turn SIGINT into a quit event.
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   desktop_break_signals_catch();
+  // After the break is caught: a signal during a conversion ends the program once it is done,
+  // leaving no part-made file in the cache.
+  if (options.file_to_load) desktop_file_open(options.file_to_load);
   desktop_alsa_messages_off();
   desktop_audio_open(options.smooth_output);
   host.audio_open = true;

@@ -3,6 +3,7 @@
 #include <SDL.h>
 
 #include "platform/dos_console.h"
+#include "platform/host/desktop/desktop_file_open.h"
 #include "platform/host/desktop/desktop_video.h"
 #include "platform/host/desktop/desktop_x11_events.h"
 #include "platform/mouse_driver.h"
@@ -177,6 +178,16 @@ void handle(const SDL_Event& event) {
       break;
     case SDL_QUIT:
       console_break();
+      break;
+    case SDL_DROPBEGIN:
+      desktop_file_open_drop_begins();
+      break;
+    case SDL_DROPFILE:
+      desktop_file_open_dropped(event.drop.file);
+      SDL_free(event.drop.file);
+      break;
+    case SDL_DROPTEXT:
+      SDL_free(event.drop.file);
       break;
     default:
       break;

@@ -25,6 +25,8 @@ struct DesktopTitle {
   char name[260];         // the file the text names
   std::string text;       // empty until first made; UTF-8, as the window system takes a title
   std::string recovered;  // what was kept at the start, until a recording begins
+  std::string cached;     // the sound file of the last conversion, and the audio file it came from
+  std::string source;
 } title;
 
 Activity next_activity(Activity activity, bool sound_driver_running, bool converter_written) {
@@ -47,6 +49,12 @@ void desktop_title_tell_recovered(int count, const char* last_kept) {
   if (count > 1) title.recovered = " - " + std::to_string(count) + " recordings cut short are kept beside their names";
 }
 
+void desktop_title_tell_converted(const char* cached, const char* source) {
+  title.cached = cached;
+  title.source = source;
+  title.text.clear();
+}
+
 void desktop_title_slice(bool sound_driver_running) {
   Activity activity = next_activity(title.activity, sound_driver_running, !dac_writes().empty());
   const char* name = dos_files_last_name();
@@ -59,8 +67,9 @@ void desktop_title_slice(bool sound_driver_running) {
                         : activity == Activity::recording_silence ? " - recording - no microphone"
                                                                   : "";
     // A name is bytes, in any encoding or none: it is shown with escapes where it is not UTF-8.
-    title.text =
-        (name[0] ? "sampler8 - " + shown_name(base_name(name)) : std::string("sampler8")) + doing + title.recovered;
+    std::string shown = name == title.cached ? shown_name(base_name(title.source.c_str())) + ", converted"
+                                             : shown_name(base_name(name));
+    title.text = (name[0] ? "sampler8 - " + shown : std::string("sampler8")) + doing + title.recovered;
   }
   desktop_video_set_title(title.text.c_str());
 }

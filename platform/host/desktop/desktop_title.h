@@ -6,5 +6,9 @@
 // the next recording begins.
 void desktop_title_tell_recovered(int count, const char* last_kept);
 
+// The sound file `cached` holds the conversion of the audio file `source`: while it is the file
+// loaded, the title names the source ("speech.wav, converted").
+void desktop_title_tell_converted(const char* cached, const char* source);
+
 // Once per slice, before the host takes the converter's writes.
 void desktop_title_slice(bool sound_driver_running);
