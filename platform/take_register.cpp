@@ -35,7 +35,8 @@ bool copy_text(char* to, const char* from, size_t capacity) {
   return true;
 }
 
-// The register's folder, made if need be (private to the user). Gives 0 or an errno value.
+// The register's folder, made if need be (private to the user). Gives 0 or an errno value: EACCES
+// for a folder of someone else's, or one that others may write.
 int register_folder(char* folder) {
   const char* state = std::getenv("XDG_STATE_HOME");
   char base[PATH_MAX];
@@ -57,7 +58,12 @@ int register_folder(char* folder) {
     mkdir(folder, 0700);
     *slash = '/';
   }
-  return mkdir(folder, 0700) == 0 || errno == EEXIST ? 0 : errno;
+  if (mkdir(folder, 0700) != 0 && errno != EEXIST) return errno;
+  // An entry planted by someone else would move and set the mode of any of the user's files.
+  struct stat info;
+  if (stat(folder, &info) != 0) return errno;
+  if (!S_ISDIR(info.st_mode)) return ENOTDIR;
+  return info.st_uid == geteuid() && (info.st_mode & (S_IWGRP | S_IWOTH)) == 0 ? 0 : EACCES;
 }
 
 void sync_path(const char* path) {

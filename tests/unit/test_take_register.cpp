@@ -308,6 +308,50 @@ TEST_F(TakeRecover, AReadOnlyStateFolderRefusesTheEntry) {
   EXPECT_EQ(take_register_recover().kept, 0);
 }
 
+// A register folder that someone else may write is not used: an entry planted there could move
+// any of the user's files, and set its mode, as a recovered take.
+TEST_F(TakeRecover, AStateFolderOthersMayWriteIsNotUsed) {
+  constexpr uid_t nobody = 65534;
+  enum Case { others_folder, open_to_all, link_to_others_folder };
+  for (Case c : {others_folder, open_to_all, link_to_others_folder}) {
+    SCOPED_TRACE(c);
+    std::filesystem::remove_all(state);
+    std::filesystem::remove_all(folder + "/planted");
+    mkdir(state.c_str(), 0755);
+    std::string planted = c == link_to_others_folder ? folder + "/planted" : state + "/sampler8";
+    mkdir(planted.c_str(), 0700);
+    if (c == open_to_all) {
+      chmod(planted.c_str(), 0777);
+    } else {
+      ASSERT_EQ(chown(planted.c_str(), nobody, nobody), 0);
+    }
+    if (c == link_to_others_folder) symlink(planted.c_str(), (state + "/sampler8").c_str());
+    std::string own_file = folder + "/private";
+    put(own_file, take(100));
+    chmod(own_file.c_str(), 0600);
+    struct stat info;
+    stat(own_file.c_str(), &info);
+    TakeEntry entry = sample_entry();
+    std::strcpy(entry.part_path, own_file.c_str());
+    std::strcpy(entry.target_path, (music + "/keep.snd").c_str());
+    entry.pid = ended_process();
+    entry.part_device = info.st_dev;
+    entry.part_inode = info.st_ino;
+    entry.mode = 06777;
+    char bytes[3 * PATH_MAX + 256];
+    size_t length = take_entry_encode(entry, bytes, sizeof bytes);
+    std::ofstream(planted + "/take-planted", std::ios::binary).write(bytes, std::streamsize(length));
+
+    EXPECT_EQ(take_register_recover().kept, 0);
+    EXPECT_EQ(contents(own_file), take(100));
+    EXPECT_TRUE(names_in(music).empty());
+    TakeRegistration registration;
+    char used[PATH_MAX];
+    EXPECT_EQ(take_register_add(sample_entry(), registration, used), EACCES);
+    EXPECT_EQ(names_in(planted), std::vector<std::string>{"take-planted"});
+  }
+}
+
 // While a take is recorded, its temporary file holds the header and the samples written so far,
 // and the take is registered; the recorder's run of writes may be broken by a key. Once written
 // and closed, the take is the file and the register is empty.
