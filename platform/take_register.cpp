@@ -172,17 +172,34 @@ int open_part(const TakeEntry& entry, struct stat& info) {
   return -1;
 }
 
+// The take's file is in `folder` under some name: renamed over its name before its maker could
+// unregister it, or kept by a recovery killed before it could remove the entry.
+bool is_in_folder(const TakeEntry& entry, const char* folder) {
+  DIR* dir = opendir(folder);
+  if (!dir) return false;
+  bool found = false;
+  while (dirent* file = readdir(dir)) {
+    struct stat info;
+    if (file->d_ino == entry.part_inode && fstatat(dirfd(dir), file->d_name, &info, AT_SYMLINK_NOFOLLOW) == 0 &&
+        info.st_dev == entry.part_device && info.st_ino == entry.part_inode) {
+      found = true;
+      break;
+    }
+  }
+  closedir(dir);
+  return found;
+}
+
 // The maker has gone: its take is kept, removed as empty, or reported gone. False when the entry
 // must stay for a later start.
 bool recover(const TakeEntry& entry, TakeRecovery& recovery) {
   struct stat info;
   int part = open_part(entry, info);
   if (part < 0) {
-    // Renamed over its name before its maker could unregister it, the take is where it belongs.
-    struct stat named;
-    bool saved =
-        stat(entry.target_path, &named) == 0 && named.st_dev == entry.part_device && named.st_ino == entry.part_inode;
-    if (!saved) {
+    char target_folder[PATH_MAX], part_folder[PATH_MAX];
+    folder_of(entry.target_path, target_folder);
+    folder_of(entry.part_path, part_folder);
+    if (!is_in_folder(entry, target_folder) && !is_in_folder(entry, part_folder)) {
       say("a recording to %s was lost: its temporary file %s is gone", shown_name(entry.name),
           shown_name(entry.part_path));
     }

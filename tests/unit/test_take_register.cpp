@@ -249,8 +249,8 @@ TEST_F(TakeRecover, KeepsATakeBesideItsNameNeverOverAFile) {
 // What each start makes of an entry: the take recovered, removed as empty, left to its live
 // maker, or gone with its folder.
 TEST_F(TakeRecover, EachEntryIsKeptRemovedOrLeftAsItsMakerAndFileTell) {
-  enum Case { empty, header_only, maker_alive, entry_held, folder_gone, renamed_in_place, part_gone };
-  for (Case c : {empty, header_only, maker_alive, entry_held, folder_gone, renamed_in_place, part_gone}) {
+  enum Case { empty, header_only, maker_alive, entry_held, folder_gone, renamed_in_place, kept_before, part_gone };
+  for (Case c : {empty, header_only, maker_alive, entry_held, folder_gone, renamed_in_place, kept_before, part_gone}) {
     SCOPED_TRACE(c);
     std::filesystem::remove_all(music);
     std::filesystem::remove_all(folder + "/elsewhere");
@@ -277,9 +277,14 @@ TEST_F(TakeRecover, EachEntryIsKeptRemovedOrLeftAsItsMakerAndFileTell) {
     }
     if (c == folder_gone) std::filesystem::remove_all(music);
     if (c == renamed_in_place) rename(part.c_str(), (music + "/keep.snd").c_str());
+    // A recovery killed between keeping the take and removing its entry.
+    if (c == kept_before) rename(part.c_str(), (music + "/keep (recovered 2026-12-24 10:41).snd").c_str());
     if (c == part_gone) unlink(part.c_str());
 
+    testing::internal::CaptureStderr();
     TakeRecovery recovery = take_register_recover();
+    std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(said.find("was lost") != std::string::npos, c == part_gone) << said;
     if (held >= 0) close(held);
     bool kept = c == folder_gone;
     bool left = c == maker_alive || c == entry_held;
