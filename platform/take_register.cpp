@@ -135,6 +135,8 @@ bool keep_part(const TakeEntry& entry, int part, const struct stat& info, TakeRe
   std::string name = shown_name(entry.name);
   std::tm when;
   localtime_r(&info.st_mtime, &when);
+  // Its mode before its name: killed in between, a start would leave it private under that name.
+  fchmod(part, entry.mode);
   char kept[PATH_MAX];
   char folder[PATH_MAX];
   folder_of(entry.target_path, folder);
@@ -147,7 +149,6 @@ bool keep_part(const TakeEntry& entry, int part, const struct stat& info, TakeRe
     say("a recording to %s was cut short; it stays in %s", name, shown_name(entry.part_path));
     return false;
   }
-  fchmod(part, entry.mode);
   folder_of(kept, folder);
   sync_path(folder);
   double seconds = double(info.st_size - header_bytes) * (period_clocks_of_rate_0 - entry.rate_code) / timer_hz;
