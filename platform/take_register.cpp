@@ -174,15 +174,16 @@ int open_part(const TakeEntry& entry, struct stat& info) {
 }
 
 // The take's file is in `folder` under some name: renamed over its name before its maker could
-// unregister it, or kept by a recovery killed before it could remove the entry.
+// unregister it, or kept by a recovery killed before it could remove the entry. Each name is
+// looked at, as not every file system gives a file's own inode in its folder's listing.
 bool is_in_folder(const TakeEntry& entry, const char* folder) {
   DIR* dir = opendir(folder);
   if (!dir) return false;
   bool found = false;
   while (dirent* file = readdir(dir)) {
     struct stat info;
-    if (file->d_ino == entry.part_inode && fstatat(dirfd(dir), file->d_name, &info, AT_SYMLINK_NOFOLLOW) == 0 &&
-        info.st_dev == entry.part_device && info.st_ino == entry.part_inode) {
+    if (fstatat(dirfd(dir), file->d_name, &info, AT_SYMLINK_NOFOLLOW) == 0 && info.st_dev == entry.part_device &&
+        info.st_ino == entry.part_inode) {
       found = true;
       break;
     }
