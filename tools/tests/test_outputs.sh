@@ -130,7 +130,7 @@ for signal in INT TERM HUP; do
   for _ in $(seq 100); do [ -n "$(find . -name '*.part')" ] && break || sleep 0.05; done
   kill -s "$signal" "$pid"
   status=0
-  wait "$pid" || status=$?
+  { wait "$pid" || status=$?; } 2>/dev/null  # and the shell's word of the signal
   exec 3>&-
   [ "$status" = $((128 + $(kill -l "$signal"))) ] || fail "SIG$signal while writing: exit $status"
   [ "$(cat broken.wav)" = "old contents" ] || fail "SIG$signal while writing: the old file changed"
