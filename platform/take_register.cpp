@@ -234,12 +234,16 @@ void recover_entry(int folder_fd, const char* file_name, TakeRecovery& recovery)
   close(fd);
 }
 
-// An entry its maker never named, killed while it wrote it: no take had begun to be kept.
+// An entry its maker never named, killed while it wrote it: no take had begun to be kept. Not
+// while a maker holds the folder, between making its entry and locking it.
 void remove_unfinished_entry(int folder_fd, const char* file_name) {
+  if (flock(folder_fd, LOCK_EX | LOCK_NB) != 0) return;
   int fd = openat(folder_fd, file_name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-  if (fd < 0) return;
-  if (flock(fd, LOCK_EX | LOCK_NB) == 0) unlinkat(folder_fd, file_name, 0);
-  close(fd);
+  if (fd >= 0) {
+    if (flock(fd, LOCK_EX | LOCK_NB) == 0) unlinkat(folder_fd, file_name, 0);
+    close(fd);
+  }
+  flock(folder_fd, LOCK_UN);
 }
 
 }  // namespace
@@ -342,10 +346,15 @@ int take_register_add(const TakeEntry& entry, TakeRegistration& registration, ch
   if (length == 0) return ENAMETOOLONG;
   char hidden[PATH_MAX];
   if (std::snprintf(hidden, sizeof hidden, "%s/%s", folder, entry_pattern) >= int(sizeof hidden)) return ENAMETOOLONG;
+  // The folder held shared until the entry is locked: a start removes no entry of a maker that
+  // has not yet locked it.
+  int folder_fd = open(folder, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (folder_fd >= 0) flock(folder_fd, LOCK_SH);
   int fd = mkostemp(hidden, O_CLOEXEC);
-  if (fd < 0) return errno;
   // Locked before it has a name that a start would look at.
-  int error = flock(fd, LOCK_EX) == 0 ? 0 : errno;
+  int error = fd < 0 ? errno : flock(fd, LOCK_EX) == 0 ? 0 : errno;
+  if (folder_fd >= 0) close(folder_fd);
+  if (fd < 0) return error;
   if (error == ENOLCK || error == EOPNOTSUPP) error = 0;  // the maker's start time tells it instead
   if (!error && write(fd, bytes, length) != ssize_t(length)) error = errno ? errno : ENOSPC;
   if (!error && fsync(fd) != 0) error = errno;

@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -355,6 +356,33 @@ TEST_F(TakeRecover, AStateFolderOthersMayWriteIsNotUsed) {
     EXPECT_EQ(take_register_add(sample_entry(), registration, used), EACCES);
     EXPECT_EQ(names_in(planted), std::vector<std::string>{"take-planted"});
   }
+}
+
+// A start that sweeps the register while a take is being registered never takes the entry for
+// one its maker never named: every take is registered.
+TEST_F(TakeRecover, ATakeRegisteredWhileOtherStartsSweepIsRegistered) {
+  mkdir(state.c_str(), 0700);
+  mkdir((state + "/sampler8").c_str(), 0700);
+  std::atomic<bool> done{false};
+  std::vector<std::thread> starts;
+  for (int start = 0; start < 4; ++start) {
+    starts.emplace_back([&] {
+      while (!done) take_register_recover();
+    });
+  }
+  int failed = 0;
+  for (int take = 0; take < 1000; ++take) {
+    TakeRegistration registration;
+    char used[PATH_MAX];
+    TakeEntry entry = sample_entry();
+    entry.pid = getpid();
+    entry.process_start = process_start_time(getpid());
+    failed += take_register_add(entry, registration, used) != 0;
+    take_register_remove(registration);
+  }
+  done = true;
+  for (std::thread& start : starts) start.join();
+  EXPECT_EQ(failed, 0);
 }
 
 // While a take is recorded, its temporary file holds the header and the samples written so far,
