@@ -48,6 +48,19 @@ void folder_of(const char* path, char* folder) {
   folder[length] = 0;
 }
 
+// The kernel's rule for a symlink in a sticky folder that anyone may write, such as /tmp: it is
+// followed only when it is the user's own or the folder owner's, so that a link planted there by
+// another user cannot steer a write to a file of the user's. Read with readlink, a link escapes
+// that rule unless it is kept here.
+bool may_follow(const char* link_path, const struct stat& link) {
+  char folder[PATH_MAX];
+  folder_of(link_path, folder);
+  struct stat info;
+  if (stat(folder[0] ? folder : ".", &info) != 0) return false;
+  bool open_to_all = (info.st_mode & S_ISVTX) && (info.st_mode & S_IWOTH);
+  return !open_to_all || link.st_uid == geteuid() || link.st_uid == info.st_uid;
+}
+
 // Follows symlinks from `name` to the file that is really written, which need not exist yet
 // (a dangling link names the file to create).
 int resolve_target(const char* name, char* target) {
@@ -56,6 +69,7 @@ int resolve_target(const char* name, char* target) {
     struct stat info;
     if (lstat(target, &info) != 0) return errno == ENOENT ? 0 : errno;
     if (!S_ISLNK(info.st_mode)) return 0;
+    if (!may_follow(target, info)) return EACCES;
     char link[PATH_MAX];
     ssize_t length = readlink(target, link, sizeof link - 1);
     if (length < 0) return errno;

@@ -35,8 +35,16 @@ bool copy_text(char* to, const char* from, size_t capacity) {
   return true;
 }
 
-// The register's folder, made if need be (private to the user). Gives 0 or an errno value.
-int register_folder(char* folder) { return user_folder_make("XDG_STATE_HOME", ".local/state", folder); }
+// The register's folder, made if need be (private to the user). Gives 0 or an errno value: EACCES
+// for a folder of someone else's, or one that others may write.
+int register_folder(char* folder) {
+  if (int error = user_folder_make("XDG_STATE_HOME", ".local/state", folder)) return error;
+  // An entry planted by someone else would move and set the mode of any of the user's files.
+  struct stat info;
+  if (stat(folder, &info) != 0) return errno;
+  if (!S_ISDIR(info.st_mode)) return ENOTDIR;
+  return info.st_uid == geteuid() && (info.st_mode & (S_IWGRP | S_IWOTH)) == 0 ? 0 : EACCES;
+}
 
 void sync_path(const char* path) {
   int fd = open(path, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -107,6 +115,8 @@ bool keep_part(const TakeEntry& entry, int part, const struct stat& info, TakeRe
   std::string name = shown_name(entry.name);
   std::tm when;
   localtime_r(&info.st_mtime, &when);
+  // Its mode before its name: killed in between, a start would leave it private under that name.
+  fchmod(part, entry.mode);
   char kept[PATH_MAX];
   char folder[PATH_MAX];
   folder_of(entry.target_path, folder);
@@ -119,7 +129,6 @@ bool keep_part(const TakeEntry& entry, int part, const struct stat& info, TakeRe
     say("a recording to %s was cut short; it stays in %s", name, shown_name(entry.part_path));
     return false;
   }
-  fchmod(part, entry.mode);
   folder_of(kept, folder);
   sync_path(folder);
   double seconds = double(info.st_size - header_bytes) * (period_clocks_of_rate_0 - entry.rate_code) / timer_hz;
@@ -144,17 +153,35 @@ int open_part(const TakeEntry& entry, struct stat& info) {
   return -1;
 }
 
+// The take's file is in `folder` under some name: renamed over its name before its maker could
+// unregister it, or kept by a recovery killed before it could remove the entry. Each name is
+// looked at, as not every file system gives a file's own inode in its folder's listing.
+bool is_in_folder(const TakeEntry& entry, const char* folder) {
+  DIR* dir = opendir(folder);
+  if (!dir) return false;
+  bool found = false;
+  while (dirent* file = readdir(dir)) {
+    struct stat info;
+    if (fstatat(dirfd(dir), file->d_name, &info, AT_SYMLINK_NOFOLLOW) == 0 && info.st_dev == entry.part_device &&
+        info.st_ino == entry.part_inode) {
+      found = true;
+      break;
+    }
+  }
+  closedir(dir);
+  return found;
+}
+
 // The maker has gone: its take is kept, removed as empty, or reported gone. False when the entry
 // must stay for a later start.
 bool recover(const TakeEntry& entry, TakeRecovery& recovery) {
   struct stat info;
   int part = open_part(entry, info);
   if (part < 0) {
-    // Renamed over its name before its maker could unregister it, the take is where it belongs.
-    struct stat named;
-    bool saved =
-        stat(entry.target_path, &named) == 0 && named.st_dev == entry.part_device && named.st_ino == entry.part_inode;
-    if (!saved) {
+    char target_folder[PATH_MAX], part_folder[PATH_MAX];
+    folder_of(entry.target_path, target_folder);
+    folder_of(entry.part_path, part_folder);
+    if (!is_in_folder(entry, target_folder) && !is_in_folder(entry, part_folder)) {
       say("a recording to %s was lost: its temporary file %s is gone", shown_name(entry.name),
           shown_name(entry.part_path));
     }
@@ -187,12 +214,16 @@ void recover_entry(int folder_fd, const char* file_name, TakeRecovery& recovery)
   close(fd);
 }
 
-// An entry its maker never named, killed while it wrote it: no take had begun to be kept.
+// An entry its maker never named, killed while it wrote it: no take had begun to be kept. Not
+// while a maker holds the folder, between making its entry and locking it.
 void remove_unfinished_entry(int folder_fd, const char* file_name) {
+  if (flock(folder_fd, LOCK_EX | LOCK_NB) != 0) return;
   int fd = openat(folder_fd, file_name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-  if (fd < 0) return;
-  if (flock(fd, LOCK_EX | LOCK_NB) == 0) unlinkat(folder_fd, file_name, 0);
-  close(fd);
+  if (fd >= 0) {
+    if (flock(fd, LOCK_EX | LOCK_NB) == 0) unlinkat(folder_fd, file_name, 0);
+    close(fd);
+  }
+  flock(folder_fd, LOCK_UN);
 }
 
 }  // namespace
@@ -295,10 +326,15 @@ int take_register_add(const TakeEntry& entry, TakeRegistration& registration, ch
   if (length == 0) return ENAMETOOLONG;
   char hidden[PATH_MAX];
   if (std::snprintf(hidden, sizeof hidden, "%s/%s", folder, entry_pattern) >= int(sizeof hidden)) return ENAMETOOLONG;
+  // The folder held shared until the entry is locked: a start removes no entry of a maker that
+  // has not yet locked it.
+  int folder_fd = open(folder, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (folder_fd >= 0) flock(folder_fd, LOCK_SH);
   int fd = mkostemp(hidden, O_CLOEXEC);
-  if (fd < 0) return errno;
   // Locked before it has a name that a start would look at.
-  int error = flock(fd, LOCK_EX) == 0 ? 0 : errno;
+  int error = fd < 0 ? errno : flock(fd, LOCK_EX) == 0 ? 0 : errno;
+  if (folder_fd >= 0) close(folder_fd);
+  if (fd < 0) return error;
   if (error == ENOLCK || error == EOPNOTSUPP) error = 0;  // the maker's start time tells it instead
   if (!error && write(fd, bytes, length) != ssize_t(length)) error = errno ? errno : ENOSPC;
   if (!error && fsync(fd) != 0) error = errno;

@@ -134,6 +134,38 @@ TEST_F(FileReplace, SymlinkIsWrittenThrough) {
   EXPECT_EQ(contents(path("real/not-yet.snd")), "made");
 }
 
+// In a sticky folder that anyone may write, such as /tmp, a symlink is followed only as the
+// kernel follows one there: when it is the user's own or the folder owner's. Another user's link
+// planted there cannot steer the write to a file of the user's, nor make one.
+TEST_F(FileReplace, AnotherUsersSymlinkInASharedStickyFolderIsNotFollowed) {
+  if (geteuid() != 0) GTEST_SKIP() << "another user's symlink needs root to make";
+  mkdir(path("shared").c_str(), 01777);
+  chmod(path("shared").c_str(), 01777);
+  put(path("precious"), "root's file");
+  struct Case {
+    const char* link;
+    const char* to;
+    uid_t owner;
+    int error;
+  } cases[] = {
+      {"shared/planted", "../precious", nobody, EACCES},
+      {"shared/dangling", "../made", nobody, EACCES},
+      {"shared/own", "../own.snd", 0, 0},
+  };
+  for (const Case& c : cases) {
+    symlink(c.to, path(c.link).c_str());
+    ASSERT_EQ(lchown(path(c.link).c_str(), c.owner, c.owner), 0);
+    EXPECT_EQ(replace_with(path(c.link), "a take"), c.error) << c.link;
+  }
+  EXPECT_EQ(contents(path("precious")), "root's file");
+  EXPECT_NE(access(path("made").c_str(), F_OK), 0);
+  EXPECT_EQ(contents(path("own.snd")), "a take");
+  // Where the folder is not open to all, another user's link is followed as before.
+  chmod(path("shared").c_str(), 0755);
+  EXPECT_EQ(replace_with(path("shared/planted"), "a take"), 0);
+  EXPECT_EQ(contents(path("precious")), "a take");
+}
+
 // A hard-linked file is renamed over like any other: the name given gets the new contents, the
 // other names keep the old file. With every name removed before the commit, the new contents
 // still land under the name given.

@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -249,8 +250,8 @@ TEST_F(TakeRecover, KeepsATakeBesideItsNameNeverOverAFile) {
 // What each start makes of an entry: the take recovered, removed as empty, left to its live
 // maker, or gone with its folder.
 TEST_F(TakeRecover, EachEntryIsKeptRemovedOrLeftAsItsMakerAndFileTell) {
-  enum Case { empty, header_only, maker_alive, entry_held, folder_gone, renamed_in_place, part_gone };
-  for (Case c : {empty, header_only, maker_alive, entry_held, folder_gone, renamed_in_place, part_gone}) {
+  enum Case { empty, header_only, maker_alive, entry_held, folder_gone, renamed_in_place, kept_before, part_gone };
+  for (Case c : {empty, header_only, maker_alive, entry_held, folder_gone, renamed_in_place, kept_before, part_gone}) {
     SCOPED_TRACE(c);
     std::filesystem::remove_all(music);
     std::filesystem::remove_all(folder + "/elsewhere");
@@ -277,9 +278,14 @@ TEST_F(TakeRecover, EachEntryIsKeptRemovedOrLeftAsItsMakerAndFileTell) {
     }
     if (c == folder_gone) std::filesystem::remove_all(music);
     if (c == renamed_in_place) rename(part.c_str(), (music + "/keep.snd").c_str());
+    // A recovery killed between keeping the take and removing its entry.
+    if (c == kept_before) rename(part.c_str(), (music + "/keep (recovered 2026-12-24 10:41).snd").c_str());
     if (c == part_gone) unlink(part.c_str());
 
+    testing::internal::CaptureStderr();
     TakeRecovery recovery = take_register_recover();
+    std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(said.find("was lost") != std::string::npos, c == part_gone) << said;
     if (held >= 0) close(held);
     bool kept = c == folder_gone;
     bool left = c == maker_alive || c == entry_held;
@@ -306,6 +312,77 @@ TEST_F(TakeRecover, AReadOnlyStateFolderRefusesTheEntry) {
   EXPECT_EQ(take_register_add(sample_entry(), registration, used), EROFS);
   EXPECT_EQ(registration.fd, -1);
   EXPECT_EQ(take_register_recover().kept, 0);
+}
+
+// A register folder that someone else may write is not used: an entry planted there could move
+// any of the user's files, and set its mode, as a recovered take.
+TEST_F(TakeRecover, AStateFolderOthersMayWriteIsNotUsed) {
+  constexpr uid_t nobody = 65534;
+  enum Case { others_folder, open_to_all, link_to_others_folder };
+  for (Case c : {others_folder, open_to_all, link_to_others_folder}) {
+    SCOPED_TRACE(c);
+    std::filesystem::remove_all(state);
+    std::filesystem::remove_all(folder + "/planted");
+    mkdir(state.c_str(), 0755);
+    std::string planted = c == link_to_others_folder ? folder + "/planted" : state + "/sampler8";
+    mkdir(planted.c_str(), 0700);
+    if (c == open_to_all) {
+      chmod(planted.c_str(), 0777);
+    } else {
+      ASSERT_EQ(chown(planted.c_str(), nobody, nobody), 0);
+    }
+    if (c == link_to_others_folder) symlink(planted.c_str(), (state + "/sampler8").c_str());
+    std::string own_file = folder + "/private";
+    put(own_file, take(100));
+    chmod(own_file.c_str(), 0600);
+    struct stat info;
+    stat(own_file.c_str(), &info);
+    TakeEntry entry = sample_entry();
+    std::strcpy(entry.part_path, own_file.c_str());
+    std::strcpy(entry.target_path, (music + "/keep.snd").c_str());
+    entry.pid = ended_process();
+    entry.part_device = info.st_dev;
+    entry.part_inode = info.st_ino;
+    entry.mode = 06777;
+    char bytes[3 * PATH_MAX + 256];
+    size_t length = take_entry_encode(entry, bytes, sizeof bytes);
+    std::ofstream(planted + "/take-planted", std::ios::binary).write(bytes, std::streamsize(length));
+
+    EXPECT_EQ(take_register_recover().kept, 0);
+    EXPECT_EQ(contents(own_file), take(100));
+    EXPECT_TRUE(names_in(music).empty());
+    TakeRegistration registration;
+    char used[PATH_MAX];
+    EXPECT_EQ(take_register_add(sample_entry(), registration, used), EACCES);
+    EXPECT_EQ(names_in(planted), std::vector<std::string>{"take-planted"});
+  }
+}
+
+// A start that sweeps the register while a take is being registered never takes the entry for
+// one its maker never named: every take is registered.
+TEST_F(TakeRecover, ATakeRegisteredWhileOtherStartsSweepIsRegistered) {
+  mkdir(state.c_str(), 0700);
+  mkdir((state + "/sampler8").c_str(), 0700);
+  std::atomic<bool> done{false};
+  std::vector<std::thread> starts;
+  for (int start = 0; start < 4; ++start) {
+    starts.emplace_back([&] {
+      while (!done) take_register_recover();
+    });
+  }
+  int failed = 0;
+  for (int take = 0; take < 1000; ++take) {
+    TakeRegistration registration;
+    char used[PATH_MAX];
+    TakeEntry entry = sample_entry();
+    entry.pid = getpid();
+    entry.process_start = process_start_time(getpid());
+    failed += take_register_add(entry, registration, used) != 0;
+    take_register_remove(registration);
+  }
+  done = true;
+  for (std::thread& start : starts) start.join();
+  EXPECT_EQ(failed, 0);
 }
 
 // While a take is recorded, its temporary file holds the header and the samples written so far,

@@ -12,6 +12,7 @@
 #include "platform/shown_name.h"
 #include "platform/standard_output.h"
 #include "platform/take_register.h"
+#include "tools/convert/break_removal.h"
 #include "tools/convert/commands.h"
 #include "tools/convert/rate_code.h"
 #include "tools/convert/sndfile_library.h"
@@ -160,6 +161,7 @@ int main(int argc, char** argv) {
   if (line.operands[1] == "-" && standard_stream_was_closed(STDOUT_FILENO)) {
     return failed(failure("-: cannot write: standard output is closed"));
   }
+  break_removal_catch();
   take_register_recover();
   replacement_sweep_leftovers();
   Status status = line.command == "to-sound"

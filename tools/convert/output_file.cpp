@@ -6,6 +6,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "tools/convert/break_removal.h"
+
 namespace {
 
 Status output_failure(const OutputFile& output, int error) {
@@ -35,6 +37,7 @@ Status begin_output(const std::string& path, const InputFile& input, OutputFile&
   if (error != 0) return output_failure(output, error);
   output.fd = output.replacement.fd;
   output.replacing = !output.replacement.in_place;
+  if (output.replacing) break_removal_set(output.replacement.temp_path);
   return success();
 }
 
@@ -52,6 +55,7 @@ Status write_output(OutputFile& output, const void* bytes, size_t count) {
 
 Status finish_output(OutputFile& output) {
   if (output.path == "-") return success();
+  break_removal_set(nullptr);
   int error = replacement_commit(output.replacement);
   output.fd = -1;
   if (error == 0) return success();
@@ -63,6 +67,7 @@ Status finish_output(OutputFile& output) {
 }
 
 void abandon_output(OutputFile& output) {
+  break_removal_set(nullptr);
   if (output.path != "-") replacement_abandon(output.replacement);
   output.fd = -1;
 }

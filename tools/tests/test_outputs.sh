@@ -117,6 +117,27 @@ CASES
 cp tone.wav.orig tone.wav  # for the cases below, should the refusal have failed
 [ -z "$(find . -name '*.part')" ] || fail "temporary files left behind: $(find . -name '*.part')"
 
+# A break while a conversion writes from a stream removes its temporary file and ends the run
+# as the signal does; the old file stays.
+mkfifo stream.fifo
+for signal in INT TERM HUP; do
+  old broken.wav
+  # A background job starts with SIGINT ignored; a terminal's Ctrl-C finds it caught.
+  env --default-signal=INT "$convert" to-audio --rate-code 100 stream.fifo broken.wav 2>/dev/null &
+  pid=$!
+  exec 3>stream.fifo
+  head -c 70000 /dev/zero >&3
+  for _ in $(seq 100); do [ -n "$(find . -name '*.part')" ] && break || sleep 0.05; done
+  kill -s "$signal" "$pid"
+  status=0
+  { wait "$pid" || status=$?; } 2>/dev/null  # and the shell's word of the signal
+  exec 3>&-
+  [ "$status" = $((128 + $(kill -l "$signal"))) ] || fail "SIG$signal while writing: exit $status"
+  [ "$(cat broken.wav)" = "old contents" ] || fail "SIG$signal while writing: the old file changed"
+  [ -z "$(find . -name '*.part')" ] || fail "SIG$signal while writing: left $(find . -name '*.part')"
+  find . -name '*.part' -delete
+done
+
 # A device is written in place, never renamed over. Run in a private mount namespace with its own
 # /dev, so that no real device is touched; it needs root.
 if [ "$(id -u)" = 0 ] && unshare -m true 2>/dev/null; then
