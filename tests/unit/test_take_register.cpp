@@ -313,7 +313,7 @@ TEST_F(TakeRecover, AReadOnlyStateFolderRefusesTheEntry) {
 // and closed, the take is the file and the register is empty.
 TEST_F(TakeRecover, TheJournalKeepsWhatTheRecorderWroteAndUnregistersAtTheClose) {
   script_start();
-  take_journal_enable(true);
+  take_journal_enable(TakeKeeping::on_disk);
   std::string name = music + "/keep.snd";
   uint16_t handle = 0;
   ASSERT_EQ(create_file(name.c_str(), 0, handle), 0);
@@ -335,7 +335,7 @@ TEST_F(TakeRecover, TheJournalKeepsWhatTheRecorderWroteAndUnregistersAtTheClose)
   uint16_t written = 0;
   ASSERT_EQ(write_file(handle, {0x2000, 0}, uint16_t(expected.size()), written), 0);
   ASSERT_EQ(close_file(handle), 0);
-  take_journal_enable(false);
+  take_journal_enable(TakeKeeping::none);
   EXPECT_EQ(contents(name), expected);
   EXPECT_EQ(names_in(music), std::vector<std::string>{"keep.snd"});
   EXPECT_EQ(registered(), 0u);

@@ -75,3 +75,5 @@ void web_audio_in_close() {
   if (in.open) web_page_capture_close();
   in.open = false;
 }
+
+bool web_audio_in_open() { return in.open; }
