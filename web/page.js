@@ -365,6 +365,7 @@ const sampler8Page = (() => {
   function captureOpen() {
     if (capture.state !== capture_state.closed) return;
     capture.state = capture_state.pending;
+    if (capture.lost) microphone_note.hidden = true;
     capture.lost = false;
     openCapture(++capture.attempt);
   }
@@ -393,32 +394,37 @@ const sampler8Page = (() => {
     return count;
   }
 
-  // The browser's storage keeps what the program wrote across reloads ("files", by name), and each
-  // take as it records ("takes", by when it began) until it is written.
-  let store_opened = null;
+  // The browser's storage keeps what the program wrote across reloads (database "sampler8", by
+  // name), and each take as it records ("sampler8-takes", by when it began) until it is written: a
+  // database of its own, so that a page of an earlier build still open holds up no upgrade.
+  const databases = { files: "sampler8", takes: "sampler8-takes" };
+  const opened = {};
 
-  function openStore() {
-    store_opened ||= new Promise((resolve, reject) => {
-      const request = indexedDB.open("sampler8", 2);
-      request.onupgradeneeded = () => {
-        for (const name of ["files", "takes"]) {
-          if (!request.result.objectStoreNames.contains(name)) request.result.createObjectStore(name);
-        }
-      };
+  function openStore(store_name) {
+    opened[store_name] ||= new Promise((resolve, reject) => {
+      const request = indexedDB.open(databases[store_name], 1);
+      request.onupgradeneeded = () => request.result.createObjectStore(store_name);
       request.onsuccess = () => resolve(request.result);
       request.onerror = () => reject(request.error);
     });
-    return store_opened;
+    return opened[store_name];
   }
 
-  // A file put in the store, and with it the take it was recorded as, if any, taken out of the
-  // takes: one transaction, so that the take is in one of the two whatever ends the page.
+  async function changeStore(store_name, change) {
+    const transaction = (await openStore(store_name)).transaction(store_name, "readwrite");
+    change(transaction.objectStore(store_name));
+    return new Promise((resolve, reject) => {
+      transaction.oncomplete = resolve;
+      transaction.onabort = () => reject(transaction.error);
+    });
+  }
+
+  // A file put in the store; the take it was recorded as, if any, is let go once the file is kept,
+  // so that whatever ends the page the take is in one or the other.
   async function storeFile(name, bytes, take_id = null) {
     try {
-      const db = await openStore();
-      const transaction = db.transaction(["files", "takes"], "readwrite");
-      transaction.objectStore("files").put(bytes, name);
-      if (take_id !== null) transaction.objectStore("takes").delete(take_id);
+      await changeStore("files", (files) => files.put(bytes, name));
+      if (take_id !== null) await changeStore("takes", (takes) => takes.delete(take_id));
     } catch (error) {
       console.warn(`sampler8: ${name} is not kept in the browser: ${error.message}`);
     }
@@ -426,8 +432,7 @@ const sampler8Page = (() => {
 
   async function storedEntries(store_name) {
     try {
-      const db = await openStore();
-      const store = db.transaction(store_name).objectStore(store_name);
+      const store = (await openStore(store_name)).transaction(store_name).objectStore(store_name);
       const [keys, values] = await Promise.all(
         [store.getAllKeys(), store.getAll()].map((request) => new Promise((resolve) => (request.onsuccess = () => resolve(request.result)))),
       );
@@ -443,24 +448,37 @@ const sampler8Page = (() => {
   // last half second is lost however the page ends.
   const take_store_interval_ms = 250;
   const sound_header_bytes = 16;
-  const take = { id: null, name: "", start: 0, length: 0, stored_ms: 0 };
+  const take = { id: null, name: "", start: 0, length: 0, stored_ms: 0, release: null };
+
+  // A take is held by a lock while its page lives, so that another page does not take it for one
+  // cut short.
+  function takeLock(id) {
+    return `sampler8 take ${id}`;
+  }
 
   function takeProgress(target_path, start, length) {
     const name = nameInFolder(target_path);
     if (!name) return;
     if (name !== take.name || start !== take.start || length < take.length) {
+      letTakeGo();
       Object.assign(take, { id: Date.now(), name, start, stored_ms: 0 });
+      navigator.locks?.request(takeLock(take.id), () => new Promise((resolve) => (take.release = resolve)));
     }
     take.length = length;
     if (performance.now() - take.stored_ms >= take_store_interval_ms) storeTake();
   }
 
+  function letTakeGo() {
+    if (take.release) take.release();
+    Object.assign(take, { id: null, name: "", length: 0, release: null });
+  }
+
   async function storeTake() {
     if (take.id === null) return;
     take.stored_ms = performance.now();
-    const entry = { name: take.name, bytes: HEAPU8.slice(take.start, take.start + take.length), at: Date.now() };
+    const [id, entry] = [take.id, { name: take.name, bytes: HEAPU8.slice(take.start, take.start + take.length), at: Date.now() }];
     try {
-      (await openStore()).transaction("takes", "readwrite").objectStore("takes").put(entry, take.id);
+      await changeStore("takes", (takes) => takes.put(entry, id));
     } catch (error) {
       console.warn(`sampler8: the take to ${take.name} is not kept in the browser as it records: ${error.message}`);
     }
@@ -473,7 +491,7 @@ const sampler8Page = (() => {
     const notes = [];
     for (const [id, entry] of takes) {
       if (entry.bytes.length <= sound_header_bytes) {
-        openStore().then((db) => db.transaction("takes", "readwrite").objectStore("takes").delete(id));
+        changeStore("takes", (store) => store.delete(id));
         continue;
       }
       const kept = recoveredName(entry.name, new Date(entry.at));
@@ -559,7 +577,7 @@ const sampler8Page = (() => {
     item.li.remove();
     written.links.delete(name);
     try {
-      (await openStore()).transaction("files", "readwrite").objectStore("files").delete(name);
+      await changeStore("files", (files) => files.delete(name));
     } catch (error) {
       console.warn(`sampler8: ${name} could not be forgotten: ${error.message}`);
     }
@@ -585,7 +603,7 @@ const sampler8Page = (() => {
       const bytes = FS.readFile(path);
       listFile(name, bytes);
       const written_take = name === take.name ? take.id : null;
-      if (written_take !== null) Object.assign(take, { id: null, name: "", length: 0 });
+      if (written_take !== null) letTakeGo();
       storeFile(name, bytes, written_take);
     }
     written.nodes.clear();
@@ -685,7 +703,8 @@ const sampler8Page = (() => {
       writeFile(name, bytes);
       listFile(name, bytes);
     }
-    takes_cut_short.push(...(await storedEntries("takes")));
+    const held = new Set(navigator.locks ? (await navigator.locks.query()).held.map((lock) => lock.name) : []);
+    takes_cut_short.push(...(await storedEntries("takes")).filter(([id]) => !held.has(takeLock(id))));
     watchWrites();
   }
   const takes_cut_short = [];

@@ -4,7 +4,8 @@ the file:// hint; a phone's touch alone (marks, zoom, play, a load typed in the 
 the screen pixel for pixel against the scripted host, a file picked and audio files dropped and
 compared with the converter's, marks by clicks, zoom, a play heard on a tap of the page's audio
 graph, a recording offered as a sound file and as to-audio's WAV and kept in the browser's
-storage, a refused microphone, and the end with its words.
+storage, takes that nothing loses (a reload mid-take, a hidden and frozen page, a name outside the
+folder, a microphone taken away), a refused microphone, and the end with its words.
 Usage: test_web.py SITE_DIR NATIVE_BUILD_DIR (its e2e_render_script; the work folder goes there)"""
 import array
 import base64
@@ -371,9 +372,8 @@ def take_seconds(take):
 
 def stored_takes(browser):
     """How many takes in progress the browser's storage holds."""
-    return browser.evaluate("""new Promise((resolve) => { const open = indexedDB.open('sampler8');
-  open.onsuccess = () => { const names = open.result.objectStoreNames;
-    if (!names.contains('takes')) return resolve(0);
+    return browser.evaluate("""new Promise((resolve) => { const open = indexedDB.open('sampler8-takes');
+  open.onsuccess = () => { if (!open.result.objectStoreNames.contains('takes')) return resolve(0);
     const count = open.result.transaction('takes').objectStore('takes').count();
     count.onsuccess = () => resolve(count.result); }; })""")
 
@@ -400,8 +400,7 @@ def check_take_reloaded(page):
     time.sleep(3)
     cut_at = time.monotonic()
     reload_during_take(browser)
-    note = browser.evaluate("!document.getElementById('take-note').hidden && "
-                            "document.getElementById('take-note').textContent")
+    note = browser.evaluate("document.querySelector('#take-note:not([hidden])')?.textContent ?? null")
     said = re.fullmatch(r"A recording to keep\.snd was cut short at (\d+\.\d) s: it is kept as "
                         r"(keep \(recovered \d{4}-\d\d-\d\d \d\d:\d\d\)\.snd)", note or "")
     if not said:
