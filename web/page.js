@@ -506,11 +506,13 @@ const sampler8Page = (() => {
     take_note.hidden = notes.length === 0;
   }
 
+  const recovered_name_attempts = 100; // as the desktop tries
+
   function recoveredName(name, when) {
     const program = window.Module;
     const base = allocateUTF8(name);
     let kept = null;
-    for (let attempt = 1; attempt < 1000 && !kept; ++attempt) {
+    for (let attempt = 1; attempt <= recovered_name_attempts && !kept; ++attempt) {
       const made = program._web_recovered_take_name(base, when.getFullYear(), when.getMonth() + 1, when.getDate(),
                                                     when.getHours(), when.getMinutes(), attempt);
       if (!made) break;
@@ -692,7 +694,10 @@ const sampler8Page = (() => {
   }
 
   // Before the program starts: its folder with the demo sound and the files kept from before; the
-  // takes cut short before are kept once the program's code can name them.
+  // takes cut short before, but not those another page still records, are kept once the program's
+  // code can name them.
+  const takes_cut_short = [];
+
   async function prepareFolder() {
     FS.mkdir(folder);
     closeOtherFolders("/");
@@ -707,7 +712,6 @@ const sampler8Page = (() => {
     takes_cut_short.push(...(await storedEntries("takes")).filter(([id]) => !held.has(takeLock(id))));
     watchWrites();
   }
-  const takes_cut_short = [];
 
   // A normal quit ends with the console's row count (FIDELITY.md): any other status is not one.
   const quit_status = 25;
