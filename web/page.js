@@ -426,8 +426,20 @@ const sampler8Page = (() => {
       await changeStore("files", (files) => files.put(bytes, name));
       if (take_id !== null) await changeStore("takes", (takes) => takes.delete(take_id));
     } catch (error) {
-      console.warn(`sampler8: ${name} is not kept in the browser: ${error.message}`);
+      tellUnkept(`${name} could not be kept in this browser (${whyUnstored(error)}): download it before you leave the page.`);
     }
+  }
+
+  function whyUnstored(error) {
+    if (error && error.name === "QuotaExceededError") return "its storage for this page is full";
+    return (error && (error.message || error.name)) || "its storage refused it";
+  }
+
+  // What the browser's storage would not keep is said beside the takes kept, not only to the console.
+  function tellUnkept(text) {
+    console.warn(`sampler8: ${text}`);
+    take_note.append(Object.assign(document.createElement("span"), { textContent: text }));
+    take_note.hidden = false;
   }
 
   async function storedEntries(store_name) {
@@ -448,7 +460,7 @@ const sampler8Page = (() => {
   // last half second is lost however the page ends.
   const take_store_interval_ms = 250;
   const sound_header_bytes = 16;
-  const take = { id: null, name: "", start: 0, length: 0, stored_ms: 0, release: null };
+  const take = { id: null, name: "", start: 0, length: 0, stored_ms: 0, release: null, unkept: false };
 
   // A take is held by a lock while its page lives, so that another page does not take it for one
   // cut short.
@@ -461,7 +473,7 @@ const sampler8Page = (() => {
     if (!name) return;
     if (name !== take.name || start !== take.start || length < take.length) {
       letTakeGo();
-      Object.assign(take, { id: Date.now(), name, start, stored_ms: 0 });
+      Object.assign(take, { id: Date.now(), name, start, stored_ms: 0, unkept: false });
       navigator.locks?.request(takeLock(take.id), () => new Promise((resolve) => (take.release = resolve)));
     }
     take.length = length;
@@ -480,7 +492,9 @@ const sampler8Page = (() => {
     try {
       await changeStore("takes", (takes) => takes.put(entry, id));
     } catch (error) {
-      console.warn(`sampler8: the take to ${take.name} is not kept in the browser as it records: ${error.message}`);
+      if (take.id !== id || take.unkept) return;
+      take.unkept = true;
+      tellUnkept(`The recording to ${entry.name} cannot be kept in this browser as it records (${whyUnstored(error)}).`);
     }
   }
 
