@@ -66,11 +66,17 @@ const sampler8Microphone = (() => {
     };
   }
 
-  async function listenByWorklet(stream, context, keep) {
+  // A track stopped by a script tells no event, and its source goes on in silence: its state
+  // tells, looked at with each block.
+  async function listenByWorklet(stream, context, keep, lost) {
     await context.audioWorklet.addModule("capture_worklet.js");
     const source = context.createMediaStreamSource(stream);
     const node = new AudioWorkletNode(context, "sampler8-microphone", { outputChannelCount: [1] });
-    node.port.onmessage = (message) => keep(message.data);
+    const track = stream.getAudioTracks()[0];
+    node.port.onmessage = (message) => {
+      keep(message.data);
+      if (track.readyState === "ended") lost();
+    };
     source.connect(node);
     node.connect(context.destination);
     return () => {
@@ -85,7 +91,7 @@ const sampler8Microphone = (() => {
     const track = stream.getAudioTracks()[0];
     track.addEventListener("ended", lost);
     if (typeof MediaStreamTrackProcessor === "function") return readTrack(track, keep, lost);
-    return listenByWorklet(stream, context, keep);
+    return listenByWorklet(stream, context, keep, lost);
   }
 
   return { listen };
