@@ -148,18 +148,12 @@ class Page:
         expected = os.path.join(work, f"{name}-expected-1x.png")
         shot = os.path.join(work, f"{name}-canvas.png")
         subprocess.run([render_script, expected, *self.inputs], cwd=work, capture_output=True)
-        difference = ""
-        for _ in range(80):
+
+        def shoot():
             data = self.browser.evaluate("document.getElementById('screen').toDataURL('image/png')")
             with open(shot, "wb") as out:
                 out.write(base64.b64decode(data.split(",", 1)[1]))
-            compared = subprocess.run(["compare", "-metric", "AE", shot, expected, os.path.join(work, f"{name}-diff.png")],
-                                      capture_output=True, text=True)
-            difference = compared.stderr.strip()
-            if difference == "0":
-                return
-            time.sleep(0.1)
-        fail(f"{name}: the canvas differs from the scripted picture in {difference} pixels (see {work})")
+        expect_picture(name, shoot, shot, expected)
 
     def expect_screen(self, name):
         """The canvas as shown, scaled, equals the scripted host's picture after the same inputs."""
@@ -171,16 +165,21 @@ class Page:
             fail(f"render_script gave no picture for {name}")
         subprocess.run(["convert", expected_1x, "-sample", f"{self.factor * 100}%", expected], check=True)
         clip = {"x": self.left, "y": self.top, "width": 640 * self.factor, "height": 480 * self.factor}
-        difference = ""
-        for _ in range(80):
-            self.browser.screenshot(shot, clip)
-            compared = subprocess.run(["compare", "-metric", "AE", shot, expected, os.path.join(work, f"{name}-diff.png")],
-                                      capture_output=True, text=True)
-            difference = compared.stderr.strip()
-            if difference == "0":
-                return
-            time.sleep(0.1)
-        fail(f"{name}: the canvas differs from the scripted picture in {difference} pixels (see {work})")
+        expect_picture(name, lambda: self.browser.screenshot(shot, clip), shot, expected)
+
+
+def expect_picture(name, shoot, shot, expected):
+    """`shoot()` writes `shot` until it equals `expected`, for up to 8 s."""
+    difference = ""
+    for _ in range(80):
+        shoot()
+        compared = subprocess.run(["compare", "-metric", "AE", shot, expected, os.path.join(work, f"{name}-diff.png")],
+                                  capture_output=True, text=True)
+        difference = compared.stderr.strip()
+        if difference == "0":
+            return
+        time.sleep(0.1)
+    fail(f"{name}: the canvas differs from the scripted picture in {difference} pixels (see {work})")
 
 
 def tap(browser, x, y):
