@@ -33,7 +33,7 @@ struct Progress {
 };
 
 struct TakeJournal {
-  bool enabled;
+  TakeKeeping keeping;
   bool active;                  // a take's file is open
   MemoryWriteRun run_at_begin;  // the writes before the take, not taken for it
   Progress seen;                // the program's thread's own copy
@@ -120,11 +120,11 @@ void keep_on_disk() {
 
 }  // namespace
 
-void take_journal_enable(bool enabled) { journal.enabled = enabled; }
+void take_journal_enable(TakeKeeping keeping) { journal.keeping = keeping; }
 
 void take_journal_begin(const FileReplacement& replacement, const char* name) {
   take_journal_end();
-  if (!journal.enabled || replacement.in_place) return;
+  if (journal.keeping == TakeKeeping::none || replacement.in_place) return;
   struct stat info;
   if (fstat(replacement.fd, &info) != 0) return;
   TakeEntry& entry = journal.entry;
@@ -137,14 +137,14 @@ void take_journal_begin(const FileReplacement& replacement, const char* name) {
   entry.part_inode = info.st_ino;
   entry.mode = replacement.mode;
   journal.fd = replacement.fd;
-  journal.folder_fd = open_folder_of(entry.part_path);
+  journal.folder_fd = journal.keeping == TakeKeeping::on_disk ? open_folder_of(entry.part_path) : -1;
   journal.registration.fd = -1;
   journal.run_at_begin = machine.newest_write_run;
   journal.seen = {};
   journal.shared = {};
   journal.stopping = false;
   journal.active = true;
-  journal.worker = std::thread(keep_on_disk);
+  if (journal.keeping == TakeKeeping::on_disk) journal.worker = std::thread(keep_on_disk);
 }
 
 void take_journal_slice() {
@@ -165,13 +165,21 @@ void take_journal_slice() {
 }
 
 void take_journal_stop() {
-  if (!journal.worker.joinable()) return;
   {
     std::lock_guard<std::mutex> held(journal.lock);
     journal.stopping = true;
   }
+  if (!journal.worker.joinable()) return;
   journal.wake.notify_one();
   journal.worker.join();
+}
+
+bool take_journal_progress(const char*& target_path, uint32_t& start, uint32_t& length) {
+  if (!journal.active || journal.stopping || !journal.seen.started) return false;
+  target_path = journal.entry.target_path;
+  start = journal.seen.start;
+  length = journal.seen.end - journal.seen.start;
+  return true;
 }
 
 bool take_journal_keep() {

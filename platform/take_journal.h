@@ -9,12 +9,15 @@
 // that continues it. Nothing of the emulated PC changes. Does not journal a file that is
 // replaced in place, and only one take at a time.
 #pragma once
+#include <cstdint>
 
 struct FileReplacement;
 
-// From now on, each file made by create_file is journaled as a take, or no longer: the desktop
-// asks for it, other hosts keep their takes their own way.
-void take_journal_enable(bool enabled);
+// How each file made by create_file from now on is kept as it records: not at all, on disk by the
+// journal (the desktop), or by the host itself, which follows it through take_journal_progress
+// (the browser, whose files live in the page's memory).
+enum class TakeKeeping { none, on_disk, by_host };
+void take_journal_enable(TakeKeeping keeping);
 
 // A take's file was made; `name` is the name as the program gave it.
 void take_journal_begin(const FileReplacement& replacement, const char* name);
@@ -26,6 +29,10 @@ void take_journal_slice();
 // The program writes the take itself now: the copying stops, but the take stays registered.
 // Harmless when no take is journaled.
 void take_journal_stop();
+
+// The take in progress as far as it is recorded: the file it is for (absolute, symlinks followed)
+// and where its bytes lie in the emulated memory, header first. False while no take records.
+bool take_journal_progress(const char*& target_path, uint32_t& start, uint32_t& length);
 
 // The take could not be put in its place, but what its file holds is a valid shorter sound: it is
 // kept beside its name as a recovered take is, and its entry goes. False when nothing was kept,

@@ -18,10 +18,10 @@ const sampler8Page = (() => {
   ]);
   // Ctrl with these letters gives the control characters that pick menu items; Ctrl-C is the break.
   const menu_control_letters = "abdef";
-  // The microphone's frames wait here for the host, which takes them at the pace of its own clock;
-  // beyond 100 ms the clocks have drifted apart, or the page was held up for longer than the
-  // host catches up on, and the oldest frames go.
-  const most_captured_frames = 4800;
+  // The microphone's frames wait here for the host, which takes them at the pace of its own clock
+  // and catches up on a page held up (hidden, throttled, frozen) for as long as this: a minute,
+  // longer than the longest take (55 s at rate code 1). Beyond it the oldest frames go.
+  const most_captured_frames = 60 * 48000;
 
   const canvas = document.getElementById("screen");
   const context2d = canvas.getContext("2d");
@@ -30,6 +30,7 @@ const sampler8Page = (() => {
   const layout = document.getElementById("layout");
   const sound_note = document.getElementById("sound-note");
   const microphone_note = document.getElementById("microphone-note");
+  const take_note = document.getElementById("take-note");
   const file_note = document.getElementById("file-note");
   const written_list = document.getElementById("written");
   const ended = document.getElementById("ended");
@@ -37,7 +38,7 @@ const sampler8Page = (() => {
 
   const events = [];
   const sound = { context: null, output: null, starting: null, running: false };
-  const capture = { state: capture_state.closed, attempt: 0, stream: null, source: null, node: null, frames: [], queued: 0 };
+  const capture = { state: capture_state.closed, attempt: 0, stream: null, stop_listening: null, frames: [], queued: 0, lost: false };
   // The files the program writes, noticed as it closes them (the page keeps its own writes itself),
   // and the list of every kept file.
   const written = { nodes: new Set(), links: new Map(), scheduled: false, page_writing: false };
@@ -340,21 +341,32 @@ const sampler8Page = (() => {
     await startSound();
     if (attempt !== capture.attempt || !sound.running) return stream.getTracks().forEach((track) => track.stop());
     capture.stream = stream;
-    capture.source = sound.context.createMediaStreamSource(stream);
-    capture.node = new AudioWorkletNode(sound.context, "sampler8-capture", { outputChannelCount: [1] });
-    capture.node.port.onmessage = (message) => {
-      capture.frames.push(message.data);
-      capture.queued += message.data.length;
-      while (capture.queued > most_captured_frames) capture.queued -= capture.frames.shift().length;
-    };
-    capture.source.connect(capture.node);
-    capture.node.connect(sound.context.destination);
+    capture.stop_listening = await sampler8Microphone.listen(stream, sound.context, keepCaptured, () => {
+      if (attempt === capture.attempt) noteLostMicrophone();
+    });
     capture.state = capture_state.running;
+  }
+
+  function keepCaptured(frames) {
+    capture.frames.push(frames);
+    capture.queued += frames.length;
+    while (capture.queued > most_captured_frames) capture.queued -= capture.frames.shift().length;
+  }
+
+  // A microphone unplugged, or its track stopped, ends its frames: the take goes on in silence,
+  // and the page says so at once.
+  function noteLostMicrophone() {
+    if (capture.lost) return;
+    capture.lost = true;
+    microphone_note.textContent = "The microphone went away during the recording: the rest of it is silent.";
+    microphone_note.hidden = false;
   }
 
   function captureOpen() {
     if (capture.state !== capture_state.closed) return;
     capture.state = capture_state.pending;
+    if (capture.lost) microphone_note.hidden = true;
+    capture.lost = false;
     openCapture(++capture.attempt);
   }
 
@@ -362,11 +374,10 @@ const sampler8Page = (() => {
     if (capture.state === capture_state.unavailable) return;
     ++capture.attempt;
     if (capture.stream) {
+      capture.stop_listening();
       capture.stream.getTracks().forEach((track) => track.stop());
-      capture.source.disconnect();
-      capture.node.disconnect();
     }
-    Object.assign(capture, { state: capture_state.closed, stream: null, source: null, node: null, frames: [], queued: 0 });
+    Object.assign(capture, { state: capture_state.closed, stream: null, stop_listening: null, frames: [], queued: 0 });
   }
 
   function takeCapture(into) {
@@ -374,7 +385,7 @@ const sampler8Page = (() => {
     while (count < into.length && capture.frames.length) {
       const chunk = capture.frames[0];
       const take = Math.min(into.length - count, chunk.length);
-      for (let i = 0; i < take; ++i) into[count + i] = Math.max(-32768, Math.min(32767, Math.round(chunk[i] * 32768)));
+      into.set(chunk.subarray(0, take), count);
       count += take;
       capture.queued -= take;
       if (take === chunk.length) capture.frames.shift();
@@ -383,36 +394,147 @@ const sampler8Page = (() => {
     return count;
   }
 
-  // The browser's storage keeps what the program wrote across reloads.
-  function openStore() {
-    return new Promise((resolve, reject) => {
-      const request = indexedDB.open("sampler8", 1);
-      request.onupgradeneeded = () => request.result.createObjectStore("files");
+  // The browser's storage keeps what the program wrote across reloads (database "sampler8", by
+  // name), and each take as it records ("sampler8-takes", by when it began) until it is written: a
+  // database of its own, so that a page of an earlier build still open holds up no upgrade.
+  const databases = { files: "sampler8", takes: "sampler8-takes" };
+  const opened = {};
+
+  function openStore(store_name) {
+    opened[store_name] ||= new Promise((resolve, reject) => {
+      const request = indexedDB.open(databases[store_name], 1);
+      request.onupgradeneeded = () => request.result.createObjectStore(store_name);
       request.onsuccess = () => resolve(request.result);
       request.onerror = () => reject(request.error);
     });
+    return opened[store_name];
   }
 
-  async function storeFile(name, bytes) {
+  async function changeStore(store_name, change) {
+    const transaction = (await openStore(store_name)).transaction(store_name, "readwrite");
+    change(transaction.objectStore(store_name));
+    return new Promise((resolve, reject) => {
+      transaction.oncomplete = resolve;
+      transaction.onabort = () => reject(transaction.error);
+    });
+  }
+
+  // A file put in the store; the take it was recorded as, if any, is let go once the file is kept,
+  // so that whatever ends the page the take is in one or the other.
+  async function storeFile(name, bytes, take_id = null) {
     try {
-      const db = await openStore();
-      db.transaction("files", "readwrite").objectStore("files").put(bytes, name);
+      await changeStore("files", (files) => files.put(bytes, name));
+      if (take_id !== null) await changeStore("takes", (takes) => takes.delete(take_id));
     } catch (error) {
-      console.warn(`sampler8: ${name} is not kept in the browser: ${error.message}`);
+      tellUnkept(`${name} could not be kept in this browser (${whyUnstored(error)}): download it before you leave the page.`);
     }
   }
 
-  async function storedFiles() {
+  function whyUnstored(error) {
+    if (error && error.name === "QuotaExceededError") return "its storage for this page is full";
+    return (error && (error.message || error.name)) || "its storage refused it";
+  }
+
+  // What the browser's storage would not keep is said beside the takes kept, not only to the console.
+  function tellUnkept(text) {
+    console.warn(`sampler8: ${text}`);
+    take_note.append(Object.assign(document.createElement("span"), { textContent: text }));
+    take_note.hidden = false;
+  }
+
+  async function storedEntries(store_name) {
     try {
-      const db = await openStore();
-      const store = db.transaction("files").objectStore("files");
-      const [names, contents] = await Promise.all(
+      const store = (await openStore(store_name)).transaction(store_name).objectStore(store_name);
+      const [keys, values] = await Promise.all(
         [store.getAllKeys(), store.getAll()].map((request) => new Promise((resolve) => (request.onsuccess = () => resolve(request.result)))),
       );
-      return names.map((name, i) => [name, contents[i]]);
+      return keys.map((key, i) => [key, values[i]]);
     } catch (error) {
       return [];
     }
+  }
+
+  // The take in progress, as the host tells it before each yield (where its bytes start in the
+  // program's memory, and how many there are so far): they are copied into the store every
+  // quarter of a second, and whenever the page may be left, hidden or frozen, so that at most its
+  // last half second is lost however the page ends.
+  const take_store_interval_ms = 250;
+  const sound_header_bytes = 16;
+  const take = { id: null, name: "", start: 0, length: 0, stored_ms: 0, release: null, unkept: false };
+
+  // A take is held by a lock while its page lives, so that another page does not take it for one
+  // cut short.
+  function takeLock(id) {
+    return `sampler8 take ${id}`;
+  }
+
+  function takeProgress(target_path, start, length) {
+    const name = nameInFolder(target_path);
+    if (!name) return;
+    if (name !== take.name || start !== take.start || length < take.length) {
+      letTakeGo();
+      Object.assign(take, { id: Date.now(), name, start, stored_ms: 0, unkept: false });
+      navigator.locks?.request(takeLock(take.id), () => new Promise((resolve) => (take.release = resolve)));
+    }
+    take.length = length;
+    if (performance.now() - take.stored_ms >= take_store_interval_ms) storeTake();
+  }
+
+  function letTakeGo() {
+    if (take.release) take.release();
+    Object.assign(take, { id: null, name: "", length: 0, release: null });
+  }
+
+  async function storeTake() {
+    if (take.id === null) return;
+    take.stored_ms = performance.now();
+    const [id, entry] = [take.id, { name: take.name, bytes: HEAPU8.slice(take.start, take.start + take.length), at: Date.now() }];
+    try {
+      await changeStore("takes", (takes) => takes.put(entry, id));
+    } catch (error) {
+      if (take.id !== id || take.unkept) return;
+      take.unkept = true;
+      tellUnkept(`The recording to ${entry.name} cannot be kept in this browser as it records (${whyUnstored(error)}).`);
+    }
+  }
+
+  // A take the page did not live to write, found at the next visit: kept beside the name it was
+  // for, never over a file, as "NAME (recovered DATE TIME).snd" by the program's own rule, at the
+  // time of its last store. A take with no sample is let go.
+  function recoverTakes(takes) {
+    const notes = [];
+    for (const [id, entry] of takes) {
+      if (entry.bytes.length <= sound_header_bytes) {
+        changeStore("takes", (store) => store.delete(id));
+        continue;
+      }
+      const kept = recoveredName(entry.name, new Date(entry.at));
+      if (!kept) continue;
+      writeFile(kept, entry.bytes);
+      listFile(kept, entry.bytes);
+      storeFile(kept, entry.bytes, id);
+      const seconds = sampler8SoundFiles.seconds(sampler8SoundFiles.describe(entry.bytes)).toFixed(1);
+      notes.push(`A recording to ${entry.name} was cut short at ${seconds} s: it is kept as ${kept}`);
+    }
+    take_note.replaceChildren(...notes.map((note) => Object.assign(document.createElement("span"), { textContent: note })));
+    take_note.hidden = notes.length === 0;
+  }
+
+  const recovered_name_attempts = 100; // as the desktop tries
+
+  function recoveredName(name, when) {
+    const program = window.Module;
+    const base = allocateUTF8(name);
+    let kept = null;
+    for (let attempt = 1; attempt <= recovered_name_attempts && !kept; ++attempt) {
+      const made = program._web_recovered_take_name(base, when.getFullYear(), when.getMonth() + 1, when.getDate(),
+                                                    when.getHours(), when.getMinutes(), attempt);
+      if (!made) break;
+      const candidate = UTF8ToString(made);
+      if (!FS.analyzePath(`${folder}/${candidate}`).exists) kept = candidate;
+    }
+    program._free(base);
+    return kept;
   }
 
   // The files kept in this browser, each offered as the sound file and as a WAV at its own rate,
@@ -471,7 +593,7 @@ const sampler8Page = (() => {
     item.li.remove();
     written.links.delete(name);
     try {
-      (await openStore()).transaction("files", "readwrite").objectStore("files").delete(name);
+      await changeStore("files", (files) => files.delete(name));
     } catch (error) {
       console.warn(`sampler8: ${name} could not be forgotten: ${error.message}`);
     }
@@ -496,7 +618,9 @@ const sampler8Page = (() => {
       if (!name || !found.exists || found.object !== node) continue; // removed, or moved away
       const bytes = FS.readFile(path);
       listFile(name, bytes);
-      storeFile(name, bytes);
+      const written_take = name === take.name ? take.id : null;
+      if (written_take !== null) letTakeGo();
+      storeFile(name, bytes, written_take);
     }
     written.nodes.clear();
   }
@@ -567,16 +691,39 @@ const sampler8Page = (() => {
     focusScreen();
   }
 
-  // Before the program starts: its folder with the demo sound and the files kept from before.
+  // Every folder but the program's takes no new file, so that a name outside it, which the page
+  // could not keep, is refused when the program makes it ("Could not open %s"). (/proc/self
+  // is listed but cannot be looked at.)
+  function closeOtherFolders(path) {
+    for (const entry of FS.readdir(path)) {
+      const inside = `${path === "/" ? "" : path}/${entry}`;
+      if (entry === "." || entry === ".." || inside === folder) continue;
+      let mode = 0;
+      try {
+        mode = FS.lstat(inside).mode;
+      } catch (error) {}
+      if (FS.isDir(mode)) closeOtherFolders(inside);
+    }
+    if (path !== folder) FS.chmod(path, 0o555);
+  }
+
+  // Before the program starts: its folder with the demo sound and the files kept from before; the
+  // takes cut short before, but not those another page still records, are kept once the program's
+  // code can name them.
+  const takes_cut_short = [];
+
   async function prepareFolder() {
     FS.mkdir(folder);
+    closeOtherFolders("/");
     FS.chdir(folder);
     const demo = await fetch("demo.snd");
     if (demo.ok) writeFile("demo.snd", new Uint8Array(await demo.arrayBuffer()));
-    for (const [name, bytes] of await storedFiles()) {
+    for (const [name, bytes] of await storedEntries("files")) {
       writeFile(name, bytes);
       listFile(name, bytes);
     }
+    const held = new Set(navigator.locks ? (await navigator.locks.query()).held.map((lock) => lock.name) : []);
+    takes_cut_short.push(...(await storedEntries("takes")).filter(([id]) => !held.has(takeLock(id))));
     watchWrites();
   }
 
@@ -648,7 +795,10 @@ const sampler8Page = (() => {
           prepareFolder().finally(() => removeRunDependency("folder"));
         },
       ],
-      onRuntimeInitialized: runtimeReady,
+      onRuntimeInitialized: () => {
+        recoverTakes(takes_cut_short);
+        runtimeReady();
+      },
       onExit: showExit,
       onAbort: (what) => showEnd("sampler8 ended abnormally", String(what)),
     };
@@ -657,10 +807,14 @@ const sampler8Page = (() => {
     document.body.append(program);
   }
 
-  // Leaving the page in the middle of a take would lose it: the browser asks first.
+  // Leaving the page in the middle of a take ends it: the browser asks first, and what it has
+  // recorded is stored as the page goes, or is hidden or frozen (after which it may be ended unasked).
   window.addEventListener("beforeunload", (event) => {
     if (capture.state === capture_state.running) event.preventDefault();
   });
+  window.addEventListener("pagehide", storeTake);
+  document.addEventListener("freeze", storeTake);
+  document.addEventListener("visibilitychange", () => document.hidden && storeTake());
   window.addEventListener("keydown", onPageKeyDown);
   canvas.addEventListener("contextmenu", (event) => event.preventDefault());
   canvas.addEventListener("pointerdown", onPointerDown);
@@ -705,7 +859,7 @@ const sampler8Page = (() => {
 
   return {
     yieldFor, present, showPointer, soundRunning: () => sound.running, play, captureState: () => capture.state,
-    captureOpen, captureClose, takeCapture, peekEvent: () => events[0], dropEvent: () => events.shift(),
+    captureOpen, captureClose, takeCapture, takeProgress, peekEvent: () => events[0], dropEvent: () => events.shift(),
     sound, firstFrameMs: () => first_frame_ms,
   };
 })();

@@ -390,7 +390,7 @@ TEST_F(TakeRecover, ATakeRegisteredWhileOtherStartsSweepIsRegistered) {
 // and closed, the take is the file and the register is empty.
 TEST_F(TakeRecover, TheJournalKeepsWhatTheRecorderWroteAndUnregistersAtTheClose) {
   script_start();
-  take_journal_enable(true);
+  take_journal_enable(TakeKeeping::on_disk);
   std::string name = music + "/keep.snd";
   uint16_t handle = 0;
   ASSERT_EQ(create_file(name.c_str(), 0, handle), 0);
@@ -412,10 +412,48 @@ TEST_F(TakeRecover, TheJournalKeepsWhatTheRecorderWroteAndUnregistersAtTheClose)
   uint16_t written = 0;
   ASSERT_EQ(write_file(handle, {0x2000, 0}, uint16_t(expected.size()), written), 0);
   ASSERT_EQ(close_file(handle), 0);
-  take_journal_enable(false);
+  take_journal_enable(TakeKeeping::none);
   EXPECT_EQ(contents(name), expected);
   EXPECT_EQ(names_in(music), std::vector<std::string>{"keep.snd"});
   EXPECT_EQ(registered(), 0u);
+}
+
+// Kept by the host, the take is told as it grows, header first, across a key's break in the
+// recorder's writes; nothing is written or registered for it, and the telling stops at the take's
+// own writes.
+TEST_F(TakeRecover, KeptByTheHostTheTakeIsToldAsItGrows) {
+  script_start();
+  take_journal_enable(TakeKeeping::by_host);
+  std::string name = music + "/keep.snd";
+  uint16_t handle = 0;
+  ASSERT_EQ(create_file(name.c_str(), 0, handle), 0);
+  std::string part = music + "/" + names_in(music)[0];
+  const char* target_path = nullptr;
+  uint32_t start = 0, length = 0;
+  take_journal_slice();
+  EXPECT_FALSE(take_journal_progress(target_path, start, length));  // no header yet
+  const uint32_t header_slot = 0x20000;
+  std::string expected = take(3000);
+  for (uint32_t i = 0; i < 1000 + 16; ++i) memory_write8(header_slot + i, uint8_t(expected[i]));
+  take_journal_slice();
+  ASSERT_TRUE(take_journal_progress(target_path, start, length));
+  EXPECT_EQ(length, 1016u);
+  memory_write16(0x41C, 0x1E);  // a key in the BIOS's buffer
+  for (uint32_t i = 1016; i < expected.size(); ++i) memory_write8(header_slot + i, uint8_t(expected[i]));
+  take_journal_slice();
+  ASSERT_TRUE(take_journal_progress(target_path, start, length));
+  EXPECT_EQ(std::string(target_path), std::filesystem::weakly_canonical(name).string());
+  EXPECT_EQ(start, header_slot);
+  EXPECT_EQ(length, expected.size());
+  EXPECT_EQ(contents(part), "");
+  EXPECT_FALSE(std::filesystem::exists(state + "/sampler8"));  // nothing registered
+
+  uint16_t written = 0;
+  ASSERT_EQ(write_file(handle, {0x2000, 0}, uint16_t(expected.size()), written), 0);
+  EXPECT_FALSE(take_journal_progress(target_path, start, length));
+  ASSERT_EQ(close_file(handle), 0);
+  take_journal_enable(TakeKeeping::none);
+  EXPECT_EQ(contents(name), expected);
 }
 
 }  // namespace

@@ -4,7 +4,8 @@ the file:// hint; a phone's touch alone (marks, zoom, play, a load typed in the 
 the screen pixel for pixel against the scripted host, a file picked and audio files dropped and
 compared with the converter's, marks by clicks, zoom, a play heard on a tap of the page's audio
 graph, a recording offered as a sound file and as to-audio's WAV and kept in the browser's
-storage, a refused microphone, and the end with its words.
+storage, takes that nothing loses (a reload mid-take, a hidden and frozen page, a name outside the
+folder, a microphone taken away), a refused microphone, and the end with its words.
 Usage: test_web.py SITE_DIR NATIVE_BUILD_DIR (its e2e_render_script; the work folder goes there)"""
 import array
 import base64
@@ -81,7 +82,7 @@ def type_text(browser, text):
         elif c.isdigit():
             code, key_code = f"Digit{c}", ord(c)
         else:
-            code, key_code = {".": ("Period", 190), " ": ("Space", 32)}[c]
+            code, key_code = {".": ("Period", 190), " ": ("Space", 32), "/": ("Slash", 191), "_": ("Minus", 189)}[c]
         browser.key(c, code, key_code, text=c)
 
 
@@ -147,18 +148,12 @@ class Page:
         expected = os.path.join(work, f"{name}-expected-1x.png")
         shot = os.path.join(work, f"{name}-canvas.png")
         subprocess.run([render_script, expected, *self.inputs], cwd=work, capture_output=True)
-        difference = ""
-        for _ in range(80):
+
+        def shoot():
             data = self.browser.evaluate("document.getElementById('screen').toDataURL('image/png')")
             with open(shot, "wb") as out:
                 out.write(base64.b64decode(data.split(",", 1)[1]))
-            compared = subprocess.run(["compare", "-metric", "AE", shot, expected, os.path.join(work, f"{name}-diff.png")],
-                                      capture_output=True, text=True)
-            difference = compared.stderr.strip()
-            if difference == "0":
-                return
-            time.sleep(0.1)
-        fail(f"{name}: the canvas differs from the scripted picture in {difference} pixels (see {work})")
+        expect_picture(name, shoot, shot, expected)
 
     def expect_screen(self, name):
         """The canvas as shown, scaled, equals the scripted host's picture after the same inputs."""
@@ -170,16 +165,21 @@ class Page:
             fail(f"render_script gave no picture for {name}")
         subprocess.run(["convert", expected_1x, "-sample", f"{self.factor * 100}%", expected], check=True)
         clip = {"x": self.left, "y": self.top, "width": 640 * self.factor, "height": 480 * self.factor}
-        difference = ""
-        for _ in range(80):
-            self.browser.screenshot(shot, clip)
-            compared = subprocess.run(["compare", "-metric", "AE", shot, expected, os.path.join(work, f"{name}-diff.png")],
-                                      capture_output=True, text=True)
-            difference = compared.stderr.strip()
-            if difference == "0":
-                return
-            time.sleep(0.1)
-        fail(f"{name}: the canvas differs from the scripted picture in {difference} pixels (see {work})")
+        expect_picture(name, lambda: self.browser.screenshot(shot, clip), shot, expected)
+
+
+def expect_picture(name, shoot, shot, expected):
+    """`shoot()` writes `shot` until it equals `expected`, for up to 8 s."""
+    difference = ""
+    for _ in range(80):
+        shoot()
+        compared = subprocess.run(["compare", "-metric", "AE", shot, expected, os.path.join(work, f"{name}-diff.png")],
+                                  capture_output=True, text=True)
+        difference = compared.stderr.strip()
+        if difference == "0":
+            return
+        time.sleep(0.1)
+    fail(f"{name}: the canvas differs from the scripted picture in {difference} pixels (see {work})")
 
 
 def tap(browser, x, y):
@@ -262,27 +262,46 @@ def check_play(page):
           f"longest gap {longest_gap / 48:.2f} ms")
 
 
-def downloaded(browser, name):
-    """The bytes of the page's download link for `name`."""
+def page_bytes(browser, expression):
+    """The bytes of the Uint8Array a JavaScript expression gives (a promise awaited), or None for null."""
     encoded = browser.evaluate(f"""(async () => {{
-  const link = [...document.querySelectorAll('#written a')].find((a) => a.download === {name!r});
-  if (!link) return null;
-  const bytes = new Uint8Array(await (await fetch(link.href)).arrayBuffer());
+  const bytes = await ({expression});
+  if (!bytes) return null;
   let text = ''; for (let i = 0; i < bytes.length; i += 8192) text += String.fromCharCode(...bytes.subarray(i, i + 8192));
   return btoa(text);
 }})()""")
     return None if encoded is None else base64.b64decode(encoded)
 
 
-def record(page, name, seconds):
-    """Records `name` at rate code 132 for `seconds`, stopped by a key, and waits for the page to
-    offer it; its bytes as downloaded, or None."""
-    page.send("key:F3", f"text:{name}", "key:Enter", "text:132", "key:Enter", "key:Enter")
-    time.sleep(seconds)
+def downloaded(browser, name):
+    """The bytes of the page's download link for `name`."""
+    return page_bytes(browser, f"""(async () => {{
+  const link = [...document.querySelectorAll('#written a')].find((a) => a.download === {name!r});
+  return link && new Uint8Array(await (await fetch(link.href)).arrayBuffer());
+}})()""")
+
+
+def begin_take(page, name):
+    """Begins a take to `name` at rate code 132; the monotonic time its Enter was sent."""
+    page.send("key:F3", f"text:{name}", "key:Enter", "text:132", "key:Enter")
+    began = time.monotonic()
+    page.send("key:Enter")
+    return began
+
+
+def end_take(page, name):
+    """Stops the take by a key and waits for the page to offer it; its bytes as downloaded, or None."""
     page.send("text: ")
     page.browser.wait_for(f"[...document.querySelectorAll('#written a')].some((a) => a.download === '{name}')",
                           timeout_s=10)
     return downloaded(page.browser, name)
+
+
+def record(page, name, seconds):
+    """Records `name` at rate code 132 for `seconds`; its bytes as downloaded, or None."""
+    begin_take(page, name)
+    time.sleep(seconds)
+    return end_take(page, name)
 
 
 def kept_bytes(browser, name):
@@ -290,6 +309,22 @@ def kept_bytes(browser, name):
     return browser.evaluate(f"""new Promise((resolve) => {{ const open = indexedDB.open('sampler8');
   open.onsuccess = () => {{ const get = open.result.transaction('files').objectStore('files').get({name!r});
   get.onsuccess = () => resolve(get.result ? get.result.length : -1); }}; }})""")
+
+
+def tone_levels(take, skip_s=0.2):
+    """The level of mic.wav's 1000 Hz in each 0.1 s of a take's samples after its first `skip_s`:
+    32 steps (8192 of 32768) where the tone was taken whole, which also holds it within about
+    1.5 Hz of 1000 Hz."""
+    samples = [v - 128 for v in take[16 + int(skip_s * sample_rate):]]
+    turn = 2 * math.pi * capture_hz / sample_rate
+    size = int(0.1 * sample_rate)
+    levels = []
+    for at in range(0, len(samples) - size + 1, size):
+        window = samples[at:at + size]
+        re_part = sum(v * math.cos(turn * n) for n, v in enumerate(window))
+        im_part = sum(v * math.sin(turn * n) for n, v in enumerate(window))
+        levels.append(2 * math.hypot(re_part, im_part) / size)
+    return levels
 
 
 def check_recording(page):
@@ -301,21 +336,11 @@ def check_recording(page):
         out.write(data)
     if list(data[:10]) != [0xFF, 0x55, 0xFF, 0xAA, 0xFF, 0x55, 0xFF, 0xAA, 8, rate_code]:
         fail(f"the recording's header is {list(data[:10])}")
-    samples = [v - 128 for v in data[16 + int(0.2 * sample_rate):]]
-    if len(samples) < sample_rate:
-        fail(f"only {len(samples)} samples were recorded")
-
-    # The level at 1000 Hz in windows of 0.1 s: 32 steps (8192 of 32768) where the tone was taken
-    # whole, which also holds it within about 1.5 Hz of 1000 Hz. A page held up past the input's
-    # latency skips a few ms, as a late capture does on the desktop; most windows must be whole.
-    def level(window):
-        turn = 2 * math.pi * capture_hz / sample_rate
-        re_part = sum(v * math.cos(turn * n) for n, v in enumerate(window))
-        im_part = sum(v * math.sin(turn * n) for n, v in enumerate(window))
-        return 2 * math.hypot(re_part, im_part) / len(window)
-
-    size = int(0.1 * sample_rate)
-    levels = [level(samples[at:at + size]) for at in range(0, len(samples) - size + 1, size)]
+    if len(data) - 16 < 1.2 * sample_rate:
+        fail(f"only {len(data) - 16} samples were recorded")
+    # A page held up past the input's latency skips a few ms, as a late capture does on the
+    # desktop; most windows must be whole.
+    levels = tone_levels(data)
     whole = [v for v in levels if abs(v - 32) <= 3]
     if len(whole) < 0.8 * len(levels):
         fail(f"{capture_hz} Hz was recorded whole in {len(whole)} of {len(levels)} windows: "
@@ -340,16 +365,143 @@ def check_recording(page):
           f"(whole in {len(whole)} of {len(levels)} windows of 0.1 s), kept in storage; its WAV is to-audio's")
 
 
+def take_seconds(take):
+    return (len(take) - 16) / sample_rate
+
+
+def stored_takes(browser):
+    """How many takes in progress the browser's storage holds."""
+    return browser.evaluate("""new Promise((resolve) => { const open = indexedDB.open('sampler8-takes');
+  open.onsuccess = () => { if (!open.result.objectStoreNames.contains('takes')) return resolve(0);
+    const count = open.result.transaction('takes').objectStore('takes').count();
+    count.onsuccess = () => resolve(count.result); }; })""")
+
+
+def reload_during_take(browser):
+    """Reloads the page as a user would, saying yes to the browser's question, and waits for the
+    program to start again."""
+    browser.events.clear()
+    browser.ws.send(json.dumps({"id": 0, "method": "Runtime.evaluate",
+                                "params": {"expression": "setTimeout(() => location.reload())"}}))
+    browser.wait_for_dialog()
+    browser.call("Page.handleJavaScriptDialog", accept=True)
+    time.sleep(0.5)
+    browser.wait_for("document.readyState === 'complete' && typeof sampler8Page !== 'undefined' && "
+                     "sampler8Page.firstFrameMs()")
+
+
+def check_take_reloaded(page):
+    """A reload in the middle of a take to a name that has a file: the next visit keeps the take
+    beside it, all but its last half second, says so, and leaves the old file as it was."""
+    browser = page.browser
+    first = record(page, "keep.snd", 1)
+    began = begin_take(page, "keep.snd")
+    time.sleep(3)
+    cut_at = time.monotonic()
+    reload_during_take(browser)
+    note = browser.evaluate("document.querySelector('#take-note:not([hidden])')?.textContent ?? null")
+    said = re.fullmatch(r"A recording to keep\.snd was cut short at (\d+\.\d) s: it is kept as "
+                        r"(keep \(recovered \d{4}-\d\d-\d\d \d\d:\d\d\)\.snd)", note or "")
+    if not said:
+        fail(f"after a reload during a take the page says {note!r}")
+    kept = downloaded(browser, said.group(2))
+    if kept is None or list(kept[:10]) != [0xFF, 0x55, 0xFF, 0xAA, 0xFF, 0x55, 0xFF, 0xAA, 8, rate_code]:
+        fail(f"the take kept as {said.group(2)} is {kept and list(kept[:10])}")
+    least_s = cut_at - began - 0.5
+    whole = sum(1 for v in tone_levels(kept) if abs(v - 32) <= 3)
+    if take_seconds(kept) < least_s or f"{take_seconds(kept):.1f}" != said.group(1) or whole < 0.8 * least_s * 10:
+        fail(f"the take cut short after {cut_at - began:.2f} s keeps {take_seconds(kept):.2f} s (the page says "
+             f"{said.group(1)} s), the tone whole in {whole} windows of 0.1 s")
+    if downloaded(browser, "keep.snd") != first or page_file(browser, "keep.snd") != first:
+        fail("the take cut short changed the old keep.snd")
+    if stored_takes(browser) != 0:
+        fail(f"after it was kept, the storage still holds {stored_takes(browser)} takes in progress")
+    Page(browser, page_url(browser))
+    wav_of_kept = said.group(2)[:-4] + ".wav"
+    listed = browser.evaluate("[...document.querySelectorAll('#written a')].map((a) => a.download)")
+    if downloaded(browser, said.group(2)) != kept or [n for n in listed if "recovered" in n] != [said.group(2), wav_of_kept]:
+        fail(f"at the visit after, the kept files are {listed}")
+    print(f"reload during a take: {take_seconds(kept):.2f} s of {cut_at - began:.2f} s kept as {said.group(2)}; "
+          f"keep.snd as it was")
+
+
+def page_url(browser):
+    return browser.evaluate("location.href")
+
+
+def check_take_hidden(page):
+    """A take of 10 s with another tab in front, and the page frozen for 3 s of it, holds its whole time
+    of the tone: the microphone's frames are kept while the page is held up and taken after."""
+    browser = page.browser
+    began = begin_take(page, "hidden.snd")
+    time.sleep(1)
+    front = browser.call("Target.createTarget", url="about:blank")["targetId"]
+    browser.wait_for("document.visibilityState === 'hidden'")
+    time.sleep(2)
+    browser.call("Page.setWebLifecycleState", state="frozen")
+    time.sleep(3)
+    browser.call("Page.setWebLifecycleState", state="active")
+    time.sleep(2)
+    browser.call("Target.closeTarget", targetId=front)
+    browser.wait_for("document.visibilityState === 'visible'")
+    time.sleep(max(0.0, began + 10 - time.monotonic()))
+    ended = time.monotonic()
+    take = end_take(page, "hidden.snd")
+    # 10 s +- 0.1 s of the tone: the take as long as its time, and whole in all but one 0.1 s.
+    levels = tone_levels(take)
+    whole = sum(1 for v in levels if abs(v - 32) <= 3)
+    if abs(take_seconds(take) - (ended - began)) > 0.1 or whole < len(levels) - 1:
+        fail(f"a take of {ended - began:.2f} s, hidden and frozen, holds {take_seconds(take):.2f} s, the tone whole "
+             f"in {whole} of {len(levels)} windows of 0.1 s: {' '.join(f'{v:.0f}' for v in levels)}")
+    print(f"hidden and frozen: a take of {ended - began:.2f} s holds {take_seconds(take):.2f} s, "
+          f"the tone whole in {whole} of {len(levels)} windows of 0.1 s")
+
+
+def check_names_outside(page):
+    """A take named outside the page's folder, which the page could not keep, cannot be made: the
+    program says it could not open the name, and no file appears there."""
+    browser = page.browser
+    for name, path in (("/tmp/t.snd", "/tmp/t.snd"), ("../up.snd", "/up.snd"), ("/home/web_user/h.snd",
+                                                                                  "/home/web_user/h.snd")):
+        page.send("key:F3", f"text:{name}", "key:Enter", "text:132", "key:Enter", "key:Enter")
+        time.sleep(0.5)
+        page.send("text: ")
+        made = browser.evaluate(f"FS.readdir({os.path.dirname(path)!r}).filter((n) => n !== '.' && n !== '..' && "
+                                f"!FS.isDir(FS.lstat({os.path.dirname(path).rstrip('/') + '/'!r} + n).mode))")
+        if made:
+            fail(f"a take named {name} made {made} outside the page's folder")
+    print("names outside the folder: refused, nothing made there")
+
+
+# Every microphone stream the page is given, for the test to take away.
+keep_streams = """(() => { const get = navigator.mediaDevices.getUserMedia.bind(navigator.mediaDevices);
+  navigator.mediaDevices.getUserMedia = async (wanted) => { const stream = await get(wanted);
+    (window.streams ||= []).push(stream); return stream; }; })()"""
+
+
+def check_microphone_lost(page):
+    """A microphone taken away mid-take: the page says so at once, and the take keeps the tone it
+    had recorded."""
+    browser = page.browser
+    began = begin_take(page, "lost.snd")
+    time.sleep(1.5)
+    browser.evaluate("streams.at(-1).getAudioTracks()[0].stop()")
+    lost_at = time.monotonic()
+    browser.wait_for("!document.getElementById('microphone-note').hidden", timeout_s=2)
+    note = browser.evaluate("document.getElementById('microphone-note').textContent")
+    time.sleep(0.5)
+    take = end_take(page, "lost.snd")
+    before = tone_levels(take)[:int((lost_at - began - 0.4) * 10)]
+    if "microphone went away" not in note or sum(1 for v in before if abs(v - 32) <= 3) < 0.8 * len(before):
+        fail(f"with the microphone taken away the page says {note!r}; the tone before it: "
+             f"{' '.join(f'{v:.0f}' for v in before)}")
+    print(f"microphone taken away: the page says {note!r}; the take keeps {len(before) * 0.1:.1f} s of tone before")
+
+
 def page_file(browser, name):
-    """The bytes of a file in the program's folder, or None."""
-    encoded = browser.evaluate(f"""(() => {{
-  const path = '/sampler8/' + {name!r};
-  if (!FS.analyzePath(path).exists) return null;
-  const bytes = FS.readFile(path);
-  let text = ''; for (let i = 0; i < bytes.length; i += 8192) text += String.fromCharCode(...bytes.subarray(i, i + 8192));
-  return btoa(text);
-}})()""")
-    return None if encoded is None else base64.b64decode(encoded)
+    """The bytes of a file in the program's folder (or at an absolute path in the page), or None."""
+    path = name if name.startswith("/") else f"/sampler8/{name}"
+    return page_bytes(browser, f"FS.analyzePath({path!r}).exists ? FS.readFile({path!r}) : null")
 
 
 def check_dropped_audio(page):
@@ -425,13 +577,18 @@ def in_view(browser, element_id, width, height):
     return w > 0 and h > 0 and left >= 0 and top >= 0 and left + w <= width and top + h <= height
 
 
+def microphone_browser(profile, **options):
+    """Chromium whose microphone, given without asking, plays mic.wav's tone over and over."""
+    return cdp.Browser(os.path.join(work, profile), [
+        "--use-fake-ui-for-media-stream", "--use-fake-device-for-media-stream",
+        f"--use-file-for-fake-audio-capture={os.path.join(work, 'mic.wav')}"], **options)
+
+
 def check_touch(url):
     """A phone: the whole screen in view upright and on its side, and touch alone sets both marks,
     zooms at a tap on the menu row, plays, loads a file by a name typed into the page's field and
     records a take ended by a tap on the bar."""
-    browser = cdp.Browser(os.path.join(work, "profile-touch"), [
-        "--use-fake-ui-for-media-stream", "--use-fake-device-for-media-stream",
-        f"--use-file-for-fake-audio-capture={os.path.join(work, 'mic.wav')}"])
+    browser = microphone_browser("profile-touch")
     try:
         viewport(browser, 844, 390, touch=True)
         Page(browser, url, whole=False)
@@ -478,6 +635,21 @@ def check_touch(url):
         if take[9] != 132 or len(take) < 16 + sample_rate / 2:
             fail(f"the take by touch has rate code {take[9]} and {len(take) - 16} samples")
         print(f"touch: both marks, zoom, play, a load and a take of {len(take) - 16} samples, by touch alone")
+    finally:
+        browser.close()
+
+
+def check_takes(url):
+    """Takes that nothing loses: a name outside the folder, a microphone taken away, a hidden and
+    frozen page, a reload."""
+    browser = microphone_browser("profile-takes", size=laptop)
+    try:
+        browser.call("Page.addScriptToEvaluateOnNewDocument", source=keep_streams)
+        page = Page(browser, url)
+        check_names_outside(page)
+        check_microphone_lost(page)
+        check_take_hidden(page)
+        check_take_reloaded(page)
     finally:
         browser.close()
 
@@ -563,10 +735,9 @@ def check_layout(url):
 
 def main():
     write_fixtures()
-    server = subprocess.Popen([sys.executable, os.path.join(os.path.dirname(__file__), "..", "..", "web", "serve.py"),
-                               site, "0"], stdout=subprocess.PIPE, text=True)
+    server, url = serve(site)
     try:
-        run(re.search(r"http://\S+", server.stdout.readline()).group(0))
+        run(url)
     finally:
         server.kill()
     shutil.rmtree(work)
@@ -576,9 +747,7 @@ def run(url):
     check_offline()
     check_layout(url)
     check_touch(url)
-    browser = cdp.Browser(os.path.join(work, "profile"), [
-        "--use-fake-ui-for-media-stream", "--use-fake-device-for-media-stream",
-        f"--use-file-for-fake-audio-capture={os.path.join(work, 'mic.wav')}"], size=laptop)
+    browser = microphone_browser("profile", size=laptop)
     try:
         page = Page(browser, url)
         page.expect_screen("start")
@@ -629,6 +798,7 @@ def run(url):
     finally:
         print("\n".join(browser.console_messages()))
         browser.close()
+    check_takes(url)
     # Without the flag that says yes for the user, headless Chromium refuses the microphone.
     browser = cdp.Browser(os.path.join(work, "profile-refused"), ["--use-fake-device-for-media-stream"], size=laptop)
     try:

@@ -171,7 +171,7 @@ void desktop_host_start(const DesktopHostOptions& options) {
   desktop_alsa_messages_off();
   desktop_audio_open(options.smooth_output);
   host.audio_open = true;
-  take_journal_enable(true);
+  take_journal_enable(TakeKeeping::on_disk);
   desktop_title_tell_recovered(options.takes_recovered, options.last_take_recovered);
   restart_clock();
 }

@@ -13,3 +13,5 @@ void web_audio_close();
 // Moves what the microphone has taken in up to virtual time `now_ticks` to the sampler.
 void web_audio_in_slice(uint64_t now_ticks);
 void web_audio_in_close();
+// Whether the microphone is open: a recording reads the input.
+bool web_audio_in_open();

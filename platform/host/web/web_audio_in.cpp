@@ -21,7 +21,8 @@ constexpr uint64_t idle_reads_ticks = 250 * ticks_per_ms;
 // The page hands the microphone's frames over whenever it runs, so after it was held up they
 // come in a burst while virtual time is still catching up on the wall. The sampler is given them
 // at the pace of virtual time from its first frames on, so that a stall the clock catches up on
-// is not taken for a late device; what the page holds back beyond that it drops, oldest first.
+// is not taken for a late device; the page holds up to a minute of them, which the clock catches
+// up on (web_host.cpp), and beyond that drops the oldest.
 struct AudioIn {
   bool open;
   uint64_t last_read_ticks;
@@ -75,3 +76,5 @@ void web_audio_in_close() {
   if (in.open) web_page_capture_close();
   in.open = false;
 }
+
+bool web_audio_in_open() { return in.open; }

@@ -4,6 +4,7 @@
 #include "platform/host/web/web_audio.h"
 #include "platform/host/web/web_input.h"
 #include "platform/host/web/web_page.h"
+#include "platform/host/web/web_take.h"
 #include "platform/host/web/web_video.h"
 #include "platform/mouse_driver.h"
 #include "platform/pc/interrupt_mask.h"
@@ -17,6 +18,10 @@ constexpr uint64_t ns_per_ms = 1'000'000;
 // After a stall (a hidden tab is woken once a second) the clock may run fast for this long to
 // catch up; the rest of the lag is dropped.
 constexpr uint64_t catch_up_limit_ns = 30'000'000;
+// While the microphone is open the page keeps every frame it takes, up to a minute of them
+// (web/page.js), and the clock catches up on all of it, so that a take in a hidden or frozen tab
+// holds the whole of its time.
+constexpr uint64_t capture_catch_up_limit_ns = 60'000'000'000;
 // How far virtual time may run ahead before the host gives the page control until the wall has
 // caught up. A browser wakes a waiting page no sooner than about 4 ms later, so while the sound
 // driver runs (the timer interrupt masked), or a frame waits, the host yields at 4 ms ahead;
@@ -50,6 +55,7 @@ uint64_t wall_due_ns(uint64_t now_ticks) {
 void yield_to_page(uint64_t wall_ns, uint64_t wait_ns) {
   web_video_present_if_due(wall_ns);
   web_audio_flush();
+  web_take_tell_page();
   web_page_yield(int((wait_ns + ns_per_ms - 1) / ns_per_ms));
   host.last_yield_ns = web_page_now_ns();
   if (!web_video_is_open()) return;
@@ -61,6 +67,7 @@ void yield_to_page(uint64_t wall_ns, uint64_t wait_ns) {
 
 void web_host_start() {
   mouse_driver_install(true);
+  web_take_start();
   restart_clock();
   host.last_yield_ns = host.origin_wall_ns;
 }
@@ -81,10 +88,12 @@ void host_slice(uint64_t now_ticks) {
   bool sound_driver_running = interrupt_mask_read() & timer_interrupt_bit;
   uint64_t lead_ns = web_video_frame_pending() || sound_driver_running ? busy_lead_ns : idle_lead_ns;
   web_audio_slice(now_ticks);
+  web_take_follow();
   uint64_t due = wall_due_ns(now_ticks);
   uint64_t wall = web_page_now_ns();
   if (wall < due && due - wall >= lead_ns) return yield_to_page(wall, due - wall);
-  if (wall > due + catch_up_limit_ns) host.origin_wall_ns += wall - due - catch_up_limit_ns;
+  uint64_t catch_up_ns = web_audio_in_open() ? capture_catch_up_limit_ns : catch_up_limit_ns;
+  if (wall > due + catch_up_ns) host.origin_wall_ns += wall - due - catch_up_ns;
   if (wall - host.last_yield_ns >= longest_run_ns) yield_to_page(wall, 0);
 }
 

@@ -42,6 +42,9 @@ EM_JS(void, page_capture_close, (), { sampler8Page.captureClose(); });
 EM_JS(int, page_take_capture, (int16_t * frames, int capacity),
       { return sampler8Page.takeCapture(HEAP16.subarray(frames >> 1, (frames >> 1) + capacity)); });
 
+EM_JS(void, page_take_progress, (const char* target_path, const uint8_t* bytes, uint32_t length),
+      { sampler8Page.takeProgress(UTF8ToString(target_path), bytes, length); });
+
 uint64_t web_page_now_ns() { return uint64_t(page_now_ms() * 1e6); }
 void web_page_yield(int wait_ms) { page_yield(wait_ms); }
 void web_page_present(const uint8_t* rgba) { page_present(rgba); }
@@ -54,3 +57,6 @@ WebCapture web_page_capture_state() { return WebCapture(page_capture_state()); }
 void web_page_capture_open() { page_capture_open(); }
 void web_page_capture_close() { page_capture_close(); }
 int web_page_take_capture(int16_t* frames, int capacity) { return page_take_capture(frames, capacity); }
+void web_page_take_progress(const char* target_path, const uint8_t* bytes, uint32_t length) {
+  page_take_progress(target_path, bytes, length);
+}

@@ -41,3 +41,7 @@ void web_page_capture_open();
 void web_page_capture_close();
 // Moves up to `capacity` captured 48 kHz frames into `frames`; gives how many.
 int web_page_take_capture(int16_t* frames, int capacity);
+
+// The take in progress: the file it is for, and its `length` bytes so far, header first. Told
+// before each yield while a take records.
+void web_page_take_progress(const char* target_path, const uint8_t* bytes, uint32_t length);
