@@ -1,9 +1,9 @@
 // The page's two sound processors, on the audio thread: the program's output, played from a
 // queue of the frames the host hands over, and the microphone's frames, posted to the page.
 
-// Before playing, and again after the queue ran dry, this much is gathered first: the host hands
-// frames over at every yield, about every 4 ms while sound plays and every 16 ms while the
-// program waits, so the queue keeps enough to bridge the longest of those gaps.
+// Before playing, and again after the queue ran dry, this much is gathered first: while sound
+// plays the host hands frames over 20 to 60 ms ahead, and at once after a rest or a key, so the
+// queue keeps enough to bridge a late wake-up of the page.
 const prime_frames = 1200; // 25 ms at 48 kHz
 // Beyond this the queue has drifted (the page's clock against the sound card's): the oldest
 // frames are dropped back to the prime level.
@@ -16,7 +16,12 @@ class Sampler8Output extends AudioWorkletProcessor {
     this.offset = 0;  // frames of chunks[0] already played
     this.queued = 0;
     this.priming = true;
-    this.port.onmessage = (message) => this.push(message.data);
+    // "drop": a key came, or the host has rested; what is queued is not to be heard.
+    this.port.onmessage = (message) => (message.data === "drop" ? this.dropAll() : this.push(message.data));
+  }
+
+  dropAll() {
+    Object.assign(this, { chunks: [], offset: 0, queued: 0, priming: true });
   }
 
   push(frames) {
