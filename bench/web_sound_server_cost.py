@@ -4,11 +4,19 @@
 A private PulseAudio server with a null sink (../shared/tools/sound-server, or SOUND_SERVER_TOOL) is
 headless Chromium's sound device (PULSE_SERVER). Every CPU figure is all of Chromium's processes
 and the server's, each from /proc (every thread's run time); wake-ups are their context switches.
-In one run, each figure beside its peer:
-  before the first key   sampler8's page, loaded and drawn, against an empty page
-  waiting for a command  after a key started its sound, against the empty page; and the sink's state
-  playing at 132         a 6.7 s tone, 4 s of it, against a minimal page (bench/web/minimal_sound.html)
-                         playing the same samples through an AudioWorklet it keeps running
+A figure is the median of a few windows, so that a burst of the browser's own housekeeping (a
+garbage collection, a cache written) in one window, which comes to any page at any time, does not
+make it. In one run, each figure beside its peer:
+  before the first key   sampler8's page, loaded and drawn, against an empty page (4 windows of 4 s
+                         from 10 s after the load: for seconds after a page's work its browser
+                         compiles, caches and collects garbage on its own)
+  waiting for a command  after the keys of a load (F4, the name, Enter), against the empty page after
+                         the same keys; and the sink's state
+  playing at 132         a 6.7 s tone, 4 s of each of 3 plays, against a minimal page
+                         (bench/web/minimal_sound.html) playing the same samples through an
+                         AudioWorklet it keeps running; each page has played a second of it before,
+                         so that the browser has compiled the code that plays (WebAssembly's hot
+                         functions are compiled anew)
   key to sound           F1 from rest to the tone's first frame on the sink's monitor (median of
   key to silence         PLAYS), and a key 1 s into the play to its last loud frame there, against
                          the minimal page's F1 and its key that empties the worklet's queue
@@ -175,28 +183,50 @@ def key_to_sound_and_silence(browser, rested, results):
         results["key to silence"].append(monitor.silence_after(at_stop))
 
 
+def median_window(windows):
+    return sorted(windows)[len(windows) // 2]
+
+
+def rest_seconds(browser, server):
+    time.sleep(10)
+    return median_window([over(4, browser, server) for _ in range(4)])
+
+
+def play_seconds(browser, server):
+    key(browser, "F1")
+    time.sleep(1)
+    key(browser, " ")
+    windows = []
+    for _ in range(3):
+        time.sleep(1)
+        key(browser, "F1")
+        time.sleep(0.5)
+        windows.append(over(4, browser, server))
+        key(browser, " ")
+    return median_window(windows)
+
+
+def load_keys(browser):
+    key(browser, "F4")
+    for c in "tone.snd":
+        browser.key(c, "Period" if c == "." else f"Key{c.upper()}", 190 if c == "." else ord(c.upper()), text=c)
+    browser.key("Enter", "Enter", 13, text="\r")
+
+
 def measure_sampler8(url, server, results):
     browser = cdp.Browser(os.path.join(work, "profile-sampler8"))
     try:
         browser.load(url)
         browser.wait_for("sampler8Page.firstFrameMs()")
-        time.sleep(2)
-        results["before the first key"] = over(5, browser, server)
+        results["before the first key"] = rest_seconds(browser, server)
         node = browser.call("DOM.querySelector", nodeId=browser.call("DOM.getDocument")["root"]["nodeId"],
                             selector="#pick")
         browser.call("DOM.setFileInputFiles", files=[os.path.join(work, "tone.snd")], nodeId=node["nodeId"])
         browser.wait_for("document.getElementById('file-note').textContent.includes('tone.snd')")
-        key(browser, "F4")
-        for c in "tone.snd":
-            browser.key(c, "Period" if c == "." else f"Key{c.upper()}", 190 if c == "." else ord(c.upper()), text=c)
-        browser.key("Enter", "Enter", 13, text="\r")
-        time.sleep(3)  # the trace drawn, the sink suspended
-        results["waiting for a command"] = over(5, browser, server)
+        load_keys(browser)
+        results["waiting for a command"] = rest_seconds(browser, server)  # once the trace is drawn
         results["sink at rest"] = sink_state()
-        key(browser, "F1")
-        time.sleep(0.5)
-        results["playing at 132"] = over(4, browser, server)
-        key(browser, " ")
+        results["playing at 132"] = play_seconds(browser, server)
         key_to_sound_and_silence(browser, lambda: sink_state() == "SUSPENDED", results)
     finally:
         browser.close()
@@ -208,13 +238,9 @@ def measure_minimal(url, server, results):
         browser.load(url + "minimal_sound.html")
         time.sleep(1)
         key(browser, "F4")  # the first key: its sound starts
-        time.sleep(3)
-        results["waiting for a command"] = over(5, browser, server)
+        results["waiting for a command"] = rest_seconds(browser, server)
         results["sink at rest"] = sink_state()
-        key(browser, "F1")
-        time.sleep(0.5)
-        results["playing at 132"] = over(4, browser, server)
-        key(browser, " ")
+        results["playing at 132"] = play_seconds(browser, server)
         time.sleep(1)
         key_to_sound_and_silence(browser, lambda: True, results)
     finally:
@@ -225,8 +251,9 @@ def measure_empty(url, server, results):
     browser = cdp.Browser(os.path.join(work, "profile-empty"))
     try:
         browser.load(url + "empty.html")
-        time.sleep(2)
-        results["before the first key"] = results["waiting for a command"] = over(5, browser, server)
+        results["before the first key"] = rest_seconds(browser, server)
+        load_keys(browser)
+        results["waiting for a command"] = rest_seconds(browser, server)
     finally:
         browser.close()
 

@@ -373,6 +373,7 @@ const sampler8Page = (() => {
 
   function refuseMicrophone(why) {
     capture.state = capture_state.unavailable;
+    settleSound();
     microphone_note.textContent = `Recordings are silent: ${why}.`;
     microphone_note.hidden = false;
   }
