@@ -22,7 +22,7 @@ constexpr uint32_t rest_after_silent_frames = sound_rate_hz / 5;
 
 struct AudioOut {
   bool resting;    // nothing goes to the page until the converter is written
-  bool silencing;  // a key came: what is rendered until the sound driver has stopped is dropped
+  bool silencing;  // a key came: what is rendered until the next slice is dropped
   StepRenderer renderer;
   std::vector<DacWrite> writes;
   std::vector<int16_t> frames;
@@ -44,13 +44,14 @@ void wake_output() {
 
 }  // namespace
 
-void web_audio_slice(uint64_t now_ticks, bool sound_driver_running) {
+void web_audio_slice(uint64_t now_ticks) {
   web_audio_in_slice(now_ticks);
   dac_take_writes(out.writes);
-  // Until the page's sound has started, and while a key's silence waits for the play to stop, the
-  // converter's writes are history: the output starts silent from where the converter stands.
+  // Until the page's sound has started, and in the slice a key came in (the player looks at the
+  // keyboard buffer after every sample, so it stopped within it), the converter's writes are
+  // history: the output starts silent from where the converter stands.
   if (!web_page_sound_running() || out.silencing) {
-    if (out.silencing && !sound_driver_running) out.silencing = false;
+    out.silencing = false;
     step_renderer_reset(out.renderer, now_ticks, dac_level());
     return rest_output();
   }

@@ -7,12 +7,12 @@
 #include <cstdint>
 
 // Moves sound out and in up to virtual time `now_ticks`; frames are kept for the next flush.
-void web_audio_slice(uint64_t now_ticks, bool sound_driver_running);
+void web_audio_slice(uint64_t now_ticks);
 // Hands the frames kept so far to the page; done before the host gives the page control.
 void web_audio_flush();
-// A key came while the page's queue held sound, which the page has dropped: what the play renders
-// until the sound driver stops is dropped too, and the output then starts silent from the
-// converter's level, as after a rest.
+// A key came while the page's queue held sound, which the page has dropped: what a play renders
+// until the next slice (by when it has seen the key) is dropped too, and the output then starts
+// silent from the converter's level, as after a rest.
 void web_audio_silence();
 // Whether sound goes to the page (the output does not rest).
 bool web_audio_sounding();

@@ -118,7 +118,7 @@ uint16_t host_close_screen() {
 
 void host_slice(uint64_t now_ticks) {
   bool sound_driver_running = interrupt_mask_read() & timer_interrupt_bit;
-  web_audio_slice(now_ticks, sound_driver_running);
+  web_audio_slice(now_ticks);
   bool sounding = web_audio_sounding();
   // While sound goes to the page, until the output rests after a play, its queue is not let run dry.
   uint64_t low_ns = sounding ? play_lead_low_ns : 0;
