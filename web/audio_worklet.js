@@ -2,12 +2,13 @@
 // queue of the frames the host hands over, and the microphone's frames, posted to the page.
 
 // Before playing, and again after the queue ran dry, this much is gathered first: while sound
-// plays the host hands frames over 20 to 60 ms ahead, and at once after a rest or a key, so the
+// plays the host hands frames over 20 to 100 ms ahead, and at once after a rest or a key, so the
 // queue keeps enough to bridge a late wake-up of the page.
 const prime_frames = 1200; // 25 ms at 48 kHz
-// Beyond this the queue has drifted (the page's clock against the sound card's): the oldest
-// frames are dropped back to the prime level.
-const most_queued_frames = prime_frames + 4800;
+// Beyond this (225 ms, the host's lead and a slow start of the browser's sound) the queue has
+// drifted (the page's clock against the sound card's): the oldest frames are dropped back to the
+// prime level.
+const most_queued_frames = prime_frames + 9600;
 
 class Sampler8Output extends AudioWorkletProcessor {
   constructor() {
