@@ -1,13 +1,14 @@
 // The page's two sound processors, on the audio thread: the program's output, played from a
 // queue of the frames the host hands over, and the microphone's frames, posted to the page.
 
-// Before playing, and again after the queue ran dry, this much is gathered first: the host hands
-// frames over at every yield, about every 4 ms while sound plays and every 16 ms while the
-// program waits, so the queue keeps enough to bridge the longest of those gaps.
+// Before playing, and again after the queue ran dry, this much is gathered first: while sound
+// plays the host hands frames over 20 to 100 ms ahead, and at once after a rest or a key, so the
+// queue keeps enough to bridge a late wake-up of the page.
 const prime_frames = 1200; // 25 ms at 48 kHz
-// Beyond this the queue has drifted (the page's clock against the sound card's): the oldest
-// frames are dropped back to the prime level.
-const most_queued_frames = prime_frames + 4800;
+// Beyond this (225 ms, the host's lead and a slow start of the browser's sound) the queue has
+// drifted (the page's clock against the sound card's): the oldest frames are dropped back to the
+// prime level.
+const most_queued_frames = prime_frames + 9600;
 
 class Sampler8Output extends AudioWorkletProcessor {
   constructor() {
@@ -16,7 +17,12 @@ class Sampler8Output extends AudioWorkletProcessor {
     this.offset = 0;  // frames of chunks[0] already played
     this.queued = 0;
     this.priming = true;
-    this.port.onmessage = (message) => this.push(message.data);
+    // "drop": a key came, or the host has rested; what is queued is not to be heard.
+    this.port.onmessage = (message) => (message.data === "drop" ? this.dropAll() : this.push(message.data));
+  }
+
+  dropAll() {
+    Object.assign(this, { chunks: [], offset: 0, queued: 0, priming: true });
   }
 
   push(frames) {
@@ -65,14 +71,4 @@ class Sampler8Output extends AudioWorkletProcessor {
   }
 }
 
-class Sampler8Capture extends AudioWorkletProcessor {
-  process(inputs, outputs) {
-    const channel = inputs[0][0];
-    if (channel) this.port.postMessage(channel.slice());
-    outputs[0][0].fill(0);
-    return true;
-  }
-}
-
 registerProcessor("sampler8-output", Sampler8Output);
-registerProcessor("sampler8-capture", Sampler8Capture);

@@ -37,7 +37,9 @@ const sampler8Page = (() => {
   const line_field = document.getElementById("line");
 
   const events = [];
-  const sound = { context: null, output: null, starting: null, running: false };
+  // The sound rests (its context suspended, so that neither the browser's audio thread nor the
+  // sound server wakes) while the host sends nothing and the microphone is closed.
+  const sound = { context: null, output: null, starting: null, running: false, resting: true, awake: true, silenced: false };
   const capture = { state: capture_state.closed, attempt: 0, stream: null, stop_listening: null, frames: [], queued: 0, lost: false };
   // The files the program writes, noticed as it closes them (the page keeps its own writes itself),
   // and the list of every kept file.
@@ -49,16 +51,36 @@ const sampler8Page = (() => {
   let first_frame_ms = null;
 
   // Zero-wait yields go through a message, which a browser does not hold back as it does timers.
+  // A wait ends early at the next input event, which the program is to see at once.
   const immediate = new MessageChannel();
   let resume_now = null;
+  let resume_at_event = null;
   immediate.port1.onmessage = () => resume_now();
 
   function yieldFor(wait_ms) {
     return new Promise((resolve) => {
-      if (wait_ms > 0) return setTimeout(resolve, wait_ms);
+      if (wait_ms > 0) {
+        const timer = setTimeout(() => {
+          resume_at_event = null;
+          resolve();
+        }, wait_ms);
+        resume_at_event = () => (clearTimeout(timer), resolve());
+        return;
+      }
       resume_now = resolve;
       immediate.port2.postMessage(0);
     });
+  }
+
+  function waitForEvent() {
+    if (events.length) return yieldFor(0);
+    return new Promise((resolve) => (resume_at_event = resolve));
+  }
+
+  function resumeAtEvent() {
+    const resume = resume_at_event;
+    resume_at_event = null;
+    if (resume) resume();
   }
 
   function present(rgba) {
@@ -116,9 +138,13 @@ const sampler8Page = (() => {
     } else {
       events.push(event);
     }
+    resumeAtEvent();
   }
 
+  // A key stops a play: what the output has queued beyond it is dropped at once, rather than heard
+  // to its end, as if the key had come when the sound now heard was played.
   function pushKey(kind, name, shift = 0) {
+    if (!sound.resting) silence();
     push({ kind, x: 0, y: 0, button: 0, shift, name });
   }
 
@@ -305,6 +331,7 @@ const sampler8Page = (() => {
       await context.resume();
       sound.running = context.state === "running";
       sound_note.hidden = sound.running;
+      settleSound();
     } catch (error) {
       sound_note.textContent = `No sound: ${error.message}`;
     }
@@ -314,8 +341,40 @@ const sampler8Page = (() => {
     if (sound.running) sound.output.port.postMessage(frames, [frames.buffer]);
   }
 
+  function silence() {
+    if (sound.running) sound.output.port.postMessage("drop");
+    sound.silenced = true;
+  }
+
+  function takeSilenced() {
+    const silenced = sound.silenced;
+    sound.silenced = false;
+    return silenced;
+  }
+
+  function settleSound() {
+    const awake = !sound.resting || capture.state === capture_state.pending || capture.state === capture_state.running;
+    if (!sound.running || awake === sound.awake) return;
+    sound.awake = awake;
+    if (awake) sound.context.resume();
+    else sound.context.suspend();
+  }
+
+  function soundWake() {
+    sound.resting = false;
+    settleSound();
+  }
+
+  // What is queued is silence by now: dropped, so that the next sound starts from an empty queue.
+  function soundRest() {
+    sound.resting = true;
+    if (sound.running) sound.output.port.postMessage("drop");
+    settleSound();
+  }
+
   function refuseMicrophone(why) {
     capture.state = capture_state.unavailable;
+    settleSound();
     microphone_note.textContent = `Recordings are silent: ${why}.`;
     microphone_note.hidden = false;
   }
@@ -367,6 +426,7 @@ const sampler8Page = (() => {
     capture.state = capture_state.pending;
     if (capture.lost) microphone_note.hidden = true;
     capture.lost = false;
+    settleSound();
     openCapture(++capture.attempt);
   }
 
@@ -378,6 +438,7 @@ const sampler8Page = (() => {
       capture.stream.getTracks().forEach((track) => track.stop());
     }
     Object.assign(capture, { state: capture_state.closed, stream: null, stop_listening: null, frames: [], queued: 0 });
+    settleSound();
   }
 
   function takeCapture(into) {
@@ -858,7 +919,8 @@ const sampler8Page = (() => {
   start();
 
   return {
-    yieldFor, present, showPointer, soundRunning: () => sound.running, play, captureState: () => capture.state,
+    yieldFor, waitForEvent, present, showPointer, soundRunning: () => sound.running, play, soundWake, soundRest,
+    takeSilenced, captureState: () => capture.state,
     captureOpen, captureClose, takeCapture, takeProgress, peekEvent: () => events[0], dropEvent: () => events.shift(),
     sound, firstFrameMs: () => first_frame_ms,
   };

@@ -131,7 +131,7 @@ def main():
         browser.key("Enter", "Enter", 13, text="\r")
         time.sleep(4)  # the trace drawn
         cpu, task = idle_cpu(browser)
-        print(f"CPU while waiting for a command, sound running: {cpu:.2f} % of one core "
+        print(f"CPU while waiting for a command, sound started: {cpu:.2f} % of one core "
               f"(all Chromium processes); the page's own tasks: {task:.2f} %")
         base, output = browser.evaluate(fit_tap)
         latencies = key_to_sound_ms(browser)

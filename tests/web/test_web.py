@@ -220,11 +220,20 @@ fit_tap = f"""(async () => {{
 }})()"""
 
 
+def suspended_at_rest(browser):
+    """Waits for the page's sound to be suspended, as it is while nothing plays."""
+    try:
+        browser.wait_for("sampler8Page.sound.context.state === 'suspended'", timeout_s=5)
+    except AssertionError:
+        fail(f"at rest the page's sound is {browser.evaluate('sampler8Page.sound.context.state')}, not suspended")
+
+
 def check_play(page):
     browser = page.browser
     browser.wait_for("sampler8Page.soundRunning()")
     if not browser.evaluate("document.getElementById('sound-note').hidden"):
         fail("the page still says that sound waits for a click or key")
+    suspended_at_rest(browser)
     browser.evaluate(fit_tap)
     # Listened to after the page's own listener: F1 must not reach the browser's help.
     browser.evaluate("addEventListener('keydown', (e) => (window.lastKey = [e.key, e.defaultPrevented]))")
@@ -260,6 +269,45 @@ def check_play(page):
         fail(f"the tone is at {frequency_hz} Hz, not {tone_hz} Hz")
     print(f"played: {frequency_hz} Hz for {duration_s:.4f} s (expected {tone_hz} Hz for {expected_s:.4f} s), "
           f"longest gap {longest_gap / 48:.2f} ms")
+
+
+# A tap that tells of every loud render quantum of the output: before the key (-1), or how many
+# frames after the quantum at which the audio thread learnt of the space key, which it learns right
+# after the page's own listener has told the output.
+fit_key_tap = """(async () => {
+  const sound = sampler8Page.sound;
+  const source = "class KeyTap extends AudioWorkletProcessor { constructor() { super(); this.keyAt = null;" +
+    " this.port.onmessage = () => (this.keyAt = currentFrame); } process(inputs) { const c = inputs[0][0];" +
+    " if (c && c.some((v) => Math.abs(v) > 0.04)) this.port.postMessage(this.keyAt === null ? -1 :" +
+    " currentFrame - this.keyAt); return true; } } registerProcessor('key-tap', KeyTap);";
+  await sound.context.audioWorklet.addModule(URL.createObjectURL(new Blob([source], { type: 'text/javascript' })));
+  const tap = new AudioWorkletNode(sound.context, 'key-tap');
+  window.heardBeforeKey = false;
+  window.loudAfterKey = [];
+  tap.port.onmessage = (message) => (message.data < 0 ? (heardBeforeKey = true) : loudAfterKey.push(message.data));
+  sound.output.connect(tap);
+  tap.connect(sound.context.destination);
+  addEventListener('keydown', (event) => event.key === ' ' && tap.port.postMessage('key'));
+  return true;
+})()"""
+
+
+def check_key_silences(page):
+    """A key during a play silences it at once: what the output had queued is not heard, nor what
+    the play went on to render before it took the key. Then the page's sound rests again."""
+    browser = page.browser
+    suspended_at_rest(browser)
+    browser.evaluate(fit_key_tap)
+    page.send("key:F1")
+    browser.wait_for("heardBeforeKey", timeout_s=5)
+    time.sleep(0.2)
+    page.send("text: ")
+    time.sleep(0.5)
+    after = browser.evaluate("loudAfterKey")
+    if after:
+        fail(f"after the key the output played on: loud quanta {after[:3]}... up to {after[-1]} frames after it")
+    suspended_at_rest(browser)
+    print("a key silenced a play at once, and the page's sound rested again")
 
 
 def page_bytes(browser, expression):
@@ -773,6 +821,7 @@ def run(url):
         page.send("click:0,100,1", "click:100,100,2")
         page.expect_screen("tone-marks")
         check_play(page)
+        check_key_silences(page)
         check_recording(page)
         page.send("key:Esc")
         expect_end(browser, "sampler8 has quit", "exit status 25")

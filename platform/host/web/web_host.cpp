@@ -24,10 +24,17 @@ constexpr uint64_t catch_up_limit_ns = 30'000'000;
 constexpr uint64_t capture_catch_up_limit_ns = 60'000'000'000;
 // How far virtual time may run ahead before the host gives the page control until the wall has
 // caught up. A browser wakes a waiting page no sooner than about 4 ms later, so while the sound
-// driver runs (the timer interrupt masked), or a frame waits, the host yields at 4 ms ahead;
-// while the program only waits for a command, at 16 ms, a frame of a 60 Hz display.
+// driver records, or a frame waits, the host yields at 4 ms ahead; while the program runs on
+// without a frame to show, at 16 ms, a frame of a 60 Hz display. While it only waits for input,
+// the host gives the page control until input comes.
 constexpr uint64_t idle_lead_ns = 16'000'000;
 constexpr uint64_t busy_lead_ns = 4'000'000;
+// While a sound plays, virtual time is kept 20 to 100 ms ahead of the wall: what is played is
+// queued that far ahead, so the page and the browser's audio thread wake about 12 times a second
+// for it rather than 250, and a stall of the page's thread of 20 ms leaves no gap. A key still
+// silences it at once: the page drops the queue.
+constexpr uint64_t play_lead_low_ns = 20'000'000;
+constexpr uint64_t play_lead_high_ns = 100'000'000;
 // Behind the wall (a slow machine, a stall), the page still gets control this often.
 constexpr uint64_t longest_run_ns = 16'000'000;
 constexpr uint16_t console_rows = 25;          // a page has no terminal: the standard console's rows
@@ -50,17 +57,50 @@ uint64_t wall_due_ns(uint64_t now_ticks) {
          ticks % oscillator_hz * ns_per_second / oscillator_hz;
 }
 
-// Shows what is due, hands over the sound, and lets the page run for `wait_ns`; then takes the
-// input that came meanwhile.
+void take_input() {
+  if (!web_video_is_open()) return;
+  web_input_pump();
+  if (web_page_take_silenced()) web_audio_silence();
+  web_page_show_pointer(mouse_driver_pointer().visible, !keyboard_buffer_empty());
+}
+
+// Shows what is due, hands over the sound, and lets the page run for `wait_ns` or until input
+// comes; then takes the input that came meanwhile.
 void yield_to_page(uint64_t wall_ns, uint64_t wait_ns) {
   web_video_present_if_due(wall_ns);
   web_audio_flush();
   web_take_tell_page();
   web_page_yield(int((wait_ns + ns_per_ms - 1) / ns_per_ms));
   host.last_yield_ns = web_page_now_ns();
-  if (!web_video_is_open()) return;
-  web_input_pump();
+  take_input();
+}
+
+// Yields once virtual time is `high_ns` ahead of the wall, until it is only `low_ns` ahead; after
+// a stall, drops the lag beyond the catch-up limit.
+void keep_pace(uint64_t now_ticks, uint64_t low_ns, uint64_t high_ns) {
+  uint64_t due = wall_due_ns(now_ticks);
+  uint64_t wall = web_page_now_ns();
+  if (wall < due && due - wall >= high_ns) return yield_to_page(wall, due - wall - low_ns);
+  uint64_t catch_up_ns = web_audio_in_open() ? capture_catch_up_limit_ns : catch_up_limit_ns;
+  if (wall > due + catch_up_ns) host.origin_wall_ns += wall - due - catch_up_ns;
+  if (wall - host.last_yield_ns >= longest_run_ns) yield_to_page(wall, 0);
+}
+
+// The program only waits for input, with nothing to show or play: the page has control until an
+// event comes, and virtual time then moves on by the wall time that passed, as the polls would
+// have in that time. No timer runs meanwhile.
+void wait_for_event(uint64_t now_ticks) {
+  web_audio_flush();
   web_page_show_pointer(mouse_driver_pointer().visible, !keyboard_buffer_empty());
+  web_page_wait_for_event();
+  uint64_t wall = web_page_now_ns();
+  host.last_yield_ns = wall;
+  uint64_t due = wall_due_ns(now_ticks);
+  if (wall > due) {
+    uint64_t lag = wall - due;
+    machine_pass_time(lag / ns_per_second * oscillator_hz + lag % ns_per_second * oscillator_hz / ns_per_second);
+  }
+  take_input();
 }
 
 }  // namespace
@@ -86,15 +126,20 @@ uint16_t host_close_screen() {
 
 void host_slice(uint64_t now_ticks) {
   bool sound_driver_running = interrupt_mask_read() & timer_interrupt_bit;
-  uint64_t lead_ns = web_video_frame_pending() || sound_driver_running ? busy_lead_ns : idle_lead_ns;
   web_audio_slice(now_ticks);
   web_take_follow();
-  uint64_t due = wall_due_ns(now_ticks);
-  uint64_t wall = web_page_now_ns();
-  if (wall < due && due - wall >= lead_ns) return yield_to_page(wall, due - wall);
-  uint64_t catch_up_ns = web_audio_in_open() ? capture_catch_up_limit_ns : catch_up_limit_ns;
-  if (wall > due + catch_up_ns) host.origin_wall_ns += wall - due - catch_up_ns;
-  if (wall - host.last_yield_ns >= longest_run_ns) yield_to_page(wall, 0);
+  bool sounding = web_audio_sounding();
+  // While sound goes to the page, until the output rests after a play, its queue is not let run dry.
+  uint64_t low_ns = sounding ? play_lead_low_ns : 0;
+  if (sound_driver_running && sounding) {
+    keep_pace(now_ticks, low_ns, play_lead_high_ns);
+  } else if (web_video_frame_pending() || sound_driver_running) {
+    keep_pace(now_ticks, low_ns, low_ns + busy_lead_ns);
+  } else if (machine.only_waiting && web_video_is_open() && web_audio_at_rest()) {
+    wait_for_event(now_ticks);
+  } else {
+    keep_pace(now_ticks, low_ns, low_ns + idle_lead_ns);
+  }
 }
 
 void host_shutdown() {

@@ -8,6 +8,8 @@ EM_JS(double, page_now_ms, (), { return performance.now(); });
 
 EM_ASYNC_JS(void, page_yield, (int wait_ms), { await sampler8Page.yieldFor(wait_ms); });
 
+EM_ASYNC_JS(void, page_wait_for_event, (), { await sampler8Page.waitForEvent(); });
+
 EM_JS(void, page_present, (const uint8_t* rgba),
       { sampler8Page.present(HEAPU8.subarray(rgba, rgba + 640 * 480 * 4)); });
 
@@ -33,6 +35,12 @@ EM_JS(int, page_sound_running, (), { return sampler8Page.soundRunning() ? 1 : 0;
 EM_JS(void, page_play, (const int16_t* frames, int count),
       { sampler8Page.play(HEAP16.slice(frames >> 1, (frames >> 1) + count)); });
 
+EM_JS(void, page_sound_wake, (), { sampler8Page.soundWake(); });
+
+EM_JS(void, page_sound_rest, (), { sampler8Page.soundRest(); });
+
+EM_JS(int, page_take_silenced, (), { return sampler8Page.takeSilenced() ? 1 : 0; });
+
 EM_JS(int, page_capture_state, (), { return sampler8Page.captureState(); });
 
 EM_JS(void, page_capture_open, (), { sampler8Page.captureOpen(); });
@@ -47,12 +55,16 @@ EM_JS(void, page_take_progress, (const char* target_path, const uint8_t* bytes, 
 
 uint64_t web_page_now_ns() { return uint64_t(page_now_ms() * 1e6); }
 void web_page_yield(int wait_ms) { page_yield(wait_ms); }
+void web_page_wait_for_event() { page_wait_for_event(); }
 void web_page_present(const uint8_t* rgba) { page_present(rgba); }
 void web_page_show_pointer(bool visible, bool keys_waiting) { page_show_pointer(visible, keys_waiting); }
 void web_page_peek_event(WebEvent* event) { page_peek_event(event); }
 void web_page_drop_event() { page_drop_event(); }
 bool web_page_sound_running() { return page_sound_running() != 0; }
 void web_page_play(const int16_t* frames, int count) { page_play(frames, count); }
+void web_page_sound_wake() { page_sound_wake(); }
+void web_page_sound_rest() { page_sound_rest(); }
+bool web_page_take_silenced() { return page_take_silenced() != 0; }
 WebCapture web_page_capture_state() { return WebCapture(page_capture_state()); }
 void web_page_capture_open() { page_capture_open(); }
 void web_page_capture_close() { page_capture_close(); }

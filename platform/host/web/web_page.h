@@ -6,8 +6,11 @@
 // The page's clock, in nanoseconds since it loaded.
 uint64_t web_page_now_ns();
 
-// Gives control back to the page for `wait_ms` milliseconds (0: only let it run what waits).
+// Gives control back to the page for `wait_ms` milliseconds (0: only let it run what waits), or
+// less if an input event comes first.
 void web_page_yield(int wait_ms);
+// Gives control back to the page until an input event comes, however long that takes.
+void web_page_wait_for_event();
 
 // Shows 640x480 RGBA pixels on the canvas.
 void web_page_present(const uint8_t* rgba);
@@ -33,6 +36,12 @@ void web_page_drop_event();
 bool web_page_sound_running();
 // Hands 48 kHz frames to the page's sound output (the page keeps a copy).
 void web_page_play(const int16_t* frames, int count);
+// Frames are coming: the page's sound device is to run. And none are: it may rest.
+void web_page_sound_wake();
+void web_page_sound_rest();
+// Whether a key has come since the last call while the output's queue held sound, which the page
+// then dropped at once.
+bool web_page_take_silenced();
 
 // The microphone, requested on the first read of the sampling input.
 enum class WebCapture : int32_t { closed, pending, running, unavailable };

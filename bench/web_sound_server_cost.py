@@ -1,0 +1,311 @@
+#!/usr/bin/env python3
+"""What the browser page costs through a real sound server, beside peers doing the same work.
+
+A private PulseAudio server with a null sink (../shared/tools/sound-server, or SOUND_SERVER_TOOL) is
+headless Chromium's sound device (PULSE_SERVER). Every CPU figure is all of Chromium's processes
+and the server's, each from /proc (every thread's run time); wake-ups are their context switches.
+A figure is the median of a few windows, so that a burst of the browser's own housekeeping (a
+garbage collection, a cache written) in one window, which comes to any page at any time, does not
+make it. In one run, each figure beside its peer:
+  before the first key   sampler8's page, loaded and drawn, against an empty page (4 windows of 4 s
+                         from 10 s after the load: for seconds after a page's work its browser
+                         compiles, caches and collects garbage on its own)
+  waiting for a command  after the keys of a load (F4, the name, Enter), against the empty page after
+                         the same keys; and the sink's state
+  playing at 132         a 6.7 s tone, 4 s of each of 3 plays, against a minimal page
+                         (bench/web/minimal_sound.html) playing the same samples through an
+                         AudioWorklet it keeps running; each page has played a second of it before,
+                         so that the browser has compiled the code that plays (WebAssembly's hot
+                         functions are compiled anew)
+  key to sound           F1 from rest to the tone's first frame on the sink's monitor (median of
+  key to silence         PLAYS), and a key 1 s into the play to its last loud frame there, against
+                         the minimal page's F1 and its key that empties the worklet's queue
+Each key's moment is taken just before it is sent over the DevTools protocol, the same for both
+pages. Prints figures; asserts none.
+Usage: web_sound_server_cost.py BUILD_DIR [PLAYS]   (the browser build in BUILD_DIR/web/site)
+"""
+import math
+import os
+import re
+import shutil
+import statistics
+import subprocess
+import sys
+import tempfile
+import threading
+import time
+
+here = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, os.path.join(here, "..", "tests", "web"))
+import cdp  # noqa: E402
+
+build = os.path.abspath(sys.argv[1] if len(sys.argv) > 1 else "build")
+plays = int(sys.argv[2]) if len(sys.argv) > 2 else 3
+site = os.path.join(build, "web", "site")
+server_tool = os.environ.get("SOUND_SERVER_TOOL", os.path.join(here, "..", "..", "shared", "tools", "sound-server"))
+work = tempfile.mkdtemp(prefix="sampler8-web-server-cost-")
+server_dir = os.path.join(work, "server")
+monitor_hz = 48000
+loud = 1000  # a monitor frame beyond this is the tone (it peaks at 12,800)
+
+
+def cpu_and_switches(pid):
+    cpu = switches = 0
+    try:
+        tasks = os.listdir(f"/proc/{pid}/task")
+    except OSError:
+        return 0, 0
+    for task in tasks:
+        try:
+            with open(f"/proc/{pid}/task/{task}/schedstat") as f:
+                cpu += int(f.read().split()[0])
+            with open(f"/proc/{pid}/task/{task}/status") as f:
+                switches += sum(int(line.split()[1]) for line in f if "ctxt_switches:" in line)
+        except OSError:
+            pass
+    return cpu, switches
+
+
+def process_tree(root):
+    children = {}
+    for entry in os.listdir("/proc"):
+        if entry.isdigit():
+            try:
+                with open(f"/proc/{entry}/stat") as f:
+                    children.setdefault(int(f.read().rsplit(")", 1)[1].split()[1]), []).append(int(entry))
+            except OSError:
+                pass
+    found, queue = [], [root]
+    while queue:
+        pid = queue.pop()
+        found.append(pid)
+        queue.extend(children.get(pid, []))
+    return found
+
+
+def over(seconds, browser, server):
+    """% of one core and wake-ups a second of all of Chromium's processes and the server."""
+    pids = process_tree(browser.process.pid) + [server]
+    before = [cpu_and_switches(p) for p in pids]
+    start = time.monotonic_ns()
+    time.sleep(seconds)
+    after = [cpu_and_switches(p) for p in pids]
+    wall = time.monotonic_ns() - start
+    cpu = sum(a[0] - b[0] for a, b in zip(after, before))
+    switches = sum(a[1] - b[1] for a, b in zip(after, before))
+    return 100.0 * cpu / wall, 1e9 * switches / wall
+
+
+def start_server():
+    out = subprocess.run([server_tool, "start", server_dir], stdout=subprocess.PIPE, text=True, check=True).stdout
+    for word in out.split():
+        if "=" in word:
+            name, value = word.split("=", 1)
+            os.environ[name] = value
+    return int(os.environ["SOUND_SERVER_PID"])
+
+
+def sink_state():
+    return subprocess.run([server_tool, "state", server_dir], capture_output=True, text=True).stdout.strip()
+
+
+def wait_until(test, limit_s):
+    start = time.monotonic()
+    while time.monotonic() - start < limit_s:
+        if test():
+            return True
+        time.sleep(0.05)
+    return False
+
+
+class Monitor:
+    """The sink's monitor through parec in 2 ms blocks, each block's arrival on the wall clock: the
+    moment a sound reaches the monitor is the arrival of the block that holds it. A suspended
+    sink's monitor takes about 2 s to deliver its first block."""
+
+    def __init__(self):
+        self.process = subprocess.Popen(["parec", "-d", "null.monitor", "--raw", "--format=s16le", "--channels=1",
+                                         f"--rate={monitor_hz}", "--latency-msec=2"], stdout=subprocess.PIPE)
+        self.data, self.blocks = bytearray(), []  # (frames so far, arrival)
+        self.thread = threading.Thread(target=self.read, daemon=True)
+        self.thread.start()
+        wait_until(lambda: self.blocks, 5)
+        time.sleep(0.3)
+
+    def read(self):
+        fd = self.process.stdout.fileno()
+        while True:
+            block = os.read(fd, 65536)
+            if not block:
+                return
+            now = time.monotonic_ns()
+            self.data += block
+            self.blocks.append((len(self.data) // 2, now))
+
+    def close(self):
+        self.process.kill()
+        self.process.wait()
+        self.thread.join()
+        frames = memoryview(bytes(self.data[:len(self.data) // 2 * 2])).cast("h")
+        self.loud = [i for i in range(len(frames)) if abs(frames[i]) > loud]
+
+    def arrival_ms(self, frame, since_ns):
+        return next(((arrival - since_ns) / 1e6 for end, arrival in self.blocks if frame < end), None)
+
+    def sound_after(self, at_ns):
+        return self.arrival_ms(self.loud[0], at_ns) if self.loud else None
+
+    def silence_after(self, at_ns):
+        return self.arrival_ms(self.loud[-1], at_ns) if self.loud else None
+
+
+def key(browser, name):
+    """Sends F1, F4 or a space; gives the moment it was sent."""
+    at = time.monotonic_ns()
+    if name == " ":
+        browser.key(" ", "Space", 32, text=" ")
+    else:
+        browser.key(name, name, {"F1": 112, "F4": 115}[name])
+    return at
+
+
+def key_to_sound_and_silence(browser, rested, results):
+    """F1 once `rested` holds, and a key 1 s later, heard on the monitor."""
+    for _ in range(plays):
+        wait_until(rested, 6)
+        monitor = Monitor()
+        at_f1 = key(browser, "F1")
+        time.sleep(1)
+        at_stop = key(browser, " ")
+        time.sleep(0.5)
+        monitor.close()
+        results["key to sound"].append(monitor.sound_after(at_f1))
+        results["key to silence"].append(monitor.silence_after(at_stop))
+
+
+def median_window(windows):
+    return sorted(windows)[len(windows) // 2]
+
+
+def rest_seconds(browser, server):
+    time.sleep(10)
+    return median_window([over(4, browser, server) for _ in range(4)])
+
+
+def play_seconds(browser, server):
+    key(browser, "F1")
+    time.sleep(1)
+    key(browser, " ")
+    windows = []
+    for _ in range(3):
+        time.sleep(1)
+        key(browser, "F1")
+        time.sleep(0.5)
+        windows.append(over(4, browser, server))
+        key(browser, " ")
+    return median_window(windows)
+
+
+def load_keys(browser):
+    key(browser, "F4")
+    for c in "tone.snd":
+        browser.key(c, "Period" if c == "." else f"Key{c.upper()}", 190 if c == "." else ord(c.upper()), text=c)
+    browser.key("Enter", "Enter", 13, text="\r")
+
+
+def measure_sampler8(url, server, results):
+    browser = cdp.Browser(os.path.join(work, "profile-sampler8"))
+    try:
+        browser.load(url)
+        browser.wait_for("sampler8Page.firstFrameMs()")
+        results["before the first key"] = rest_seconds(browser, server)
+        node = browser.call("DOM.querySelector", nodeId=browser.call("DOM.getDocument")["root"]["nodeId"],
+                            selector="#pick")
+        browser.call("DOM.setFileInputFiles", files=[os.path.join(work, "tone.snd")], nodeId=node["nodeId"])
+        browser.wait_for("document.getElementById('file-note').textContent.includes('tone.snd')")
+        load_keys(browser)
+        results["waiting for a command"] = rest_seconds(browser, server)  # once the trace is drawn
+        results["sink at rest"] = sink_state()
+        results["playing at 132"] = play_seconds(browser, server)
+        key_to_sound_and_silence(browser, lambda: sink_state() == "SUSPENDED", results)
+    finally:
+        browser.close()
+
+
+def measure_minimal(url, server, results):
+    browser = cdp.Browser(os.path.join(work, "profile-minimal"))
+    try:
+        browser.load(url + "minimal_sound.html")
+        time.sleep(1)
+        key(browser, "F4")  # the first key: its sound starts
+        results["waiting for a command"] = rest_seconds(browser, server)
+        results["sink at rest"] = sink_state()
+        results["playing at 132"] = play_seconds(browser, server)
+        time.sleep(1)
+        key_to_sound_and_silence(browser, lambda: True, results)
+    finally:
+        browser.close()
+
+
+def measure_empty(url, server, results):
+    browser = cdp.Browser(os.path.join(work, "profile-empty"))
+    try:
+        browser.load(url + "empty.html")
+        results["before the first key"] = rest_seconds(browser, server)
+        load_keys(browser)
+        results["waiting for a command"] = rest_seconds(browser, server)
+    finally:
+        browser.close()
+
+
+def serve(folder):
+    process = subprocess.Popen([sys.executable, os.path.join(here, "..", "web", "serve.py"), folder, "0"],
+                               stdout=subprocess.PIPE, text=True)
+    return process, re.search(r"http://\S+", process.stdout.readline()).group(0)
+
+
+def median(values):
+    values = [v for v in values if v is not None]
+    return statistics.median(values) if values else None
+
+
+def main():
+    rate_hz = 1193182 / 125  # rate code 132
+    header = bytes([0xFF, 0x55, 0xFF, 0xAA, 0xFF, 0x55, 0xFF, 0xAA, 8, 132, 0, 0, 0, 0, 0, 0])
+    peers_dir = os.path.join(work, "peers")
+    shutil.copytree(os.path.join(here, "web"), peers_dir)
+    for folder in (work, peers_dir):
+        with open(os.path.join(folder, "tone.snd"), "wb") as out:
+            out.write(header + bytes(round(128 + 100 * math.sin(2 * math.pi * 500 * n / rate_hz)) for n in range(64000)))
+    server = start_server()
+    page, page_url = serve(site)
+    peers, peers_url = serve(peers_dir)
+    mine = {"key to sound": [], "key to silence": []}
+    minimal = {"key to sound": [], "key to silence": []}
+    empty = {}
+    try:
+        measure_empty(peers_url, server, empty)
+        measure_sampler8(page_url, server, mine)
+        measure_minimal(peers_url, server, minimal)
+    finally:
+        page.kill()
+        peers.kill()
+        subprocess.run([server_tool, "stop", server_dir])
+    print(f"{'':24}{'sampler8':>22}{'peer':>22}  ratio   peer")
+    for figure, peer, name in (("before the first key", empty, "an empty page"),
+                               ("waiting for a command", empty, "an empty page"),
+                               ("playing at 132", minimal, "the minimal page")):
+        (cpu, wakes), (peer_cpu, peer_wakes) = mine[figure], peer[figure]
+        print(f"{figure:24}{cpu:8.2f} % {wakes:6.0f} wake/s{peer_cpu:8.2f} % {peer_wakes:6.0f} wake/s"
+              f"{cpu / peer_cpu:7.2f}  {name}")
+    for figure in ("key to sound", "key to silence"):
+        ms, peer_ms = median(mine[figure]), median(minimal[figure])
+        ratio = f"{ms / peer_ms:7.2f}" if ms and peer_ms else "      -"
+        print(f"{figure:24}{ms or 0:12.1f} ms{'':8}{peer_ms or 0:12.1f} ms{'':8}{ratio}  the minimal page"
+              f"   (each: {' '.join(f'{v:.0f}' if v is not None else '-' for v in mine[figure])} | "
+              f"{' '.join(f'{v:.0f}' if v is not None else '-' for v in minimal[figure])} ms)")
+    print(f"the sink while waiting for a command: {mine['sink at rest']} (the minimal page's: {minimal['sink at rest']})")
+    shutil.rmtree(work, ignore_errors=True)
+
+
+main()
