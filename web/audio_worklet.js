@@ -1,5 +1,5 @@
-// The page's two sound processors, on the audio thread: the program's output, played from a
-// queue of the frames the host hands over, and the microphone's frames, posted to the page.
+// The page's sound processor, on the audio thread: the program's output, played from a queue of
+// the frames the host hands over.
 
 // Before playing, and again after the queue ran dry, this much is gathered first: while sound
 // plays the host hands frames over 20 to 100 ms ahead, and at once after a rest or a key, so the
