@@ -203,8 +203,8 @@ void server_slice(uint64_t now_ticks) {
       pulse_out_wind_down();
       return;
     }
-    // What is left of the last sound's tail is dropped: the new one starts at once.
-    pulse_out_flush();
+    // What is left of the last sound's tail goes with its stream: the new one starts at once.
+    pulse_out_close();
     step_renderer_reset(out.renderer, out.writes.front().at_ticks, out.renderer.level);
     out.resting = false;
   }

@@ -153,6 +153,12 @@ void pulse_out_wind_down() {
   pa_threaded_mainloop_unlock(pulse.loop);
 }
 
+void pulse_out_close() {
+  pa_threaded_mainloop_lock(pulse.loop);
+  close_stream();
+  pa_threaded_mainloop_unlock(pulse.loop);
+}
+
 bool pulse_out_stream_open() { return pulse.stream != nullptr; }
 
 void pulse_out_disconnect() {
