@@ -39,9 +39,15 @@ typed tone.snd
 keys Return
 expect_suspended "at rest after the start"
 
-# F1 after the rest, a key 1 s into the play, then the rest again.
-parec -d null.monitor --format=s16le --rate=48000 --channels=1 >"$work/heard.raw" &
+# F1 after the rest, a key 1 s into the play, then the rest again. The monitor of a suspended
+# sink delivers its first block after about 2 s; what it records starts then. It keeps the sink
+# running while it records, so the rest is looked at once it has ended.
+parec -d null.monitor --format=s16le --rate=48000 --channels=1 --latency-msec=10 >"$work/heard.raw" &
 recorder_pid=$!
+for _ in $(seq 100); do
+  [ -s "$work/heard.raw" ] && break
+  sleep 0.05
+done
 sleep 0.5
 keys F1
 sleep 1

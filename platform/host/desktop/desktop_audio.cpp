@@ -52,10 +52,13 @@ constexpr size_t server_write_frames = sound_rate_hz / 100;
 // sink holds about 30 ms, so the queue never runs dry, and the host wakes 12 times a second.
 constexpr AudioLead server_lead{40'000'000, 120'000'000};
 constexpr AudioLead device_lead{12'000'000, 44'000'000};
-// Once the player stops, the converter holds its level until the next play: what is left to hear
-// (the coupling's decay of that level, then silence) is rendered and queued at once, so that the
-// server never runs dry while the host keeps no lead, and the output rests.
-constexpr uint64_t tail_ticks = oscillator_hz / 2;
+// Once the player stops, the converter holds its level until the next play: what is left to hear,
+// the coupling's decay of that level, is rendered and queued at once, 10 ms at a time until it is
+// silent (165 ms from full scale), so that the server never runs dry while the host keeps no lead,
+// and the output rests. A sound that follows soon is queued behind it, to play in order: a server
+// whose sink renders far ahead loses what is written after a flush or in place of queued frames.
+constexpr uint64_t tail_step_ticks = oscillator_hz / 100;
+constexpr uint64_t tail_limit_ticks = oscillator_hz / 4;
 constexpr uint8_t timer_interrupt_bit = 0x01;  // masked while the sound driver runs
 
 struct AudioOut {
@@ -203,8 +206,6 @@ void server_slice(uint64_t now_ticks) {
       pulse_out_wind_down();
       return;
     }
-    // What is left of the last sound's tail goes with its stream: the new one starts at once.
-    pulse_out_close();
     step_renderer_reset(out.renderer, out.writes.front().at_ticks, out.renderer.level);
     out.resting = false;
   }
@@ -218,11 +219,14 @@ void server_slice(uint64_t now_ticks) {
   }
   out.unsent.insert(out.unsent.end(), out.frames.begin(), out.frames.end());
   bool player_stopped = !(interrupt_mask_read() & timer_interrupt_bit);
-  if (player_stopped) {
+  for (uint64_t until = now_ticks + tail_step_ticks; player_stopped && until <= now_ticks + tail_limit_ticks;
+       until += tail_step_ticks) {
     out.frames.clear();
-    step_renderer_render(out.renderer, now_ticks + tail_ticks, out.frames);
+    step_renderer_render(out.renderer, until, out.frames);
+    bool decayed = std::all_of(out.frames.begin(), out.frames.end(), [](int16_t f) { return f == 0; });
     if (out.smooth) output_filter_run(out.filter, out.frames);
     out.unsent.insert(out.unsent.end(), out.frames.begin(), out.frames.end());
+    if (decayed) break;
   }
   if (player_stopped || out.silent_frames >= rest_after_silent_frames) {
     send_unsent();

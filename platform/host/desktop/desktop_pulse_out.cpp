@@ -15,7 +15,7 @@ constexpr uint32_t start_bytes = 10 * bytes_per_ms;
 // The server asks its sink to hold about half of what is asked for here beyond two requests:
 // about 30 ms, so that it wakes some 70 times a second while a sound plays, and the host, which
 // keeps more than that queued, never lets it run dry.
-constexpr uint32_t target_bytes = 80 * bytes_per_ms;
+constexpr uint32_t target_bytes = 40 * bytes_per_ms;
 constexpr uint32_t request_bytes = 10 * bytes_per_ms;
 
 struct PulseOut {
@@ -28,6 +28,7 @@ struct PulseOut {
 void signal_loop(void*) { pa_threaded_mainloop_signal(pulse.loop, 0); }
 void signal_on_context(pa_context*, void* data) { signal_loop(data); }
 void signal_on_stream(pa_stream*, void* data) { signal_loop(data); }
+void signal_on_success(pa_stream*, int, void* data) { signal_loop(data); }
 
 bool context_ready() { return pulse.context && pa_context_get_state(pulse.context) == PA_CONTEXT_READY; }
 
@@ -153,17 +154,19 @@ void pulse_out_wind_down() {
   pa_threaded_mainloop_unlock(pulse.loop);
 }
 
-void pulse_out_close() {
-  pa_threaded_mainloop_lock(pulse.loop);
-  close_stream();
-  pa_threaded_mainloop_unlock(pulse.loop);
-}
-
 bool pulse_out_stream_open() { return pulse.stream != nullptr; }
 
 void pulse_out_disconnect() {
   if (!pulse.loop) return;
   pa_threaded_mainloop_lock(pulse.loop);
+  // What is queued is heard out before the program ends: a stream cut short ends in a click.
+  cancel_drain();
+  if (pulse.stream && pa_stream_get_state(pulse.stream) == PA_STREAM_READY) {
+    pulse.drain = pa_stream_drain(pulse.stream, signal_on_success, nullptr);
+    while (pulse.drain && pa_operation_get_state(pulse.drain) == PA_OPERATION_RUNNING) {
+      pa_threaded_mainloop_wait(pulse.loop);
+    }
+  }
   close_stream();
   drop_context();
   pa_threaded_mainloop_unlock(pulse.loop);

@@ -13,7 +13,5 @@ void pulse_out_write(const int16_t* frames, size_t count);
 void pulse_out_flush();
 // Lets what is queued play out, then closes the stream: called at every slice of a rest.
 void pulse_out_wind_down();
-// Closes the stream, dropping what it still holds.
-void pulse_out_close();
 bool pulse_out_stream_open();
 void pulse_out_disconnect();
