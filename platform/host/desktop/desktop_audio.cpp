@@ -49,7 +49,9 @@ constexpr uint32_t rest_after_silent_frames = sound_rate_hz / 5;
 // host renders a stretch in a moment, and the server's queue holds many of them.
 constexpr size_t server_write_frames = sound_rate_hz / 100;
 // While a sound plays through the server, the host renders it 40 to 120 ms ahead: the server's
-// sink holds about 30 ms, so the queue never runs dry, and the host wakes 12 times a second.
+// sink holds about 10 ms, so the queue never runs dry, and the host wakes 12 times a second. Through
+// SDL, 12 to 44 ms: every frame has its place 34 ms behind the wall, so a stall as long as the lead
+// leaves no gap, and the host wakes every 32 ms instead of every slice.
 constexpr AudioLead server_lead{40'000'000, 120'000'000};
 constexpr AudioLead device_lead{12'000'000, 44'000'000};
 // Once the player stops, the converter holds its level until the next play: what is left to hear,
@@ -57,6 +59,7 @@ constexpr AudioLead device_lead{12'000'000, 44'000'000};
 // silent (165 ms from full scale), so that the server never runs dry while the host keeps no lead,
 // and the output rests. A sound that follows soon is queued behind it, to play in order: a server
 // whose sink renders far ahead loses what is written after a flush or in place of queued frames.
+// A key's flush drops only what the stopped player would not have played.
 constexpr uint64_t tail_step_ticks = oscillator_hz / 100;
 constexpr uint64_t tail_limit_ticks = oscillator_hz / 4;
 constexpr uint8_t timer_interrupt_bit = 0x01;  // masked while the sound driver runs
