@@ -1,8 +1,7 @@
 #include "platform/host/desktop/desktop_pulse_out.h"
 
 #include <pulse/pulseaudio.h>
-
-#include <cstdio>
+#include <unistd.h>
 
 #include "platform/host/audio/output_clock.h"
 
@@ -17,6 +16,7 @@ constexpr uint32_t start_bytes = 10 * bytes_per_ms;
 // queued while a sound plays, never lets it run dry.
 constexpr uint32_t target_bytes = 40 * bytes_per_ms;
 constexpr uint32_t request_bytes = 10 * bytes_per_ms;
+constexpr int exit_drain_limit_ms = 3000;
 
 struct PulseOut {
   pa_threaded_mainloop* loop;
@@ -28,7 +28,6 @@ struct PulseOut {
 void signal_loop(void*) { pa_threaded_mainloop_signal(pulse.loop, 0); }
 void signal_on_context(pa_context*, void* data) { signal_loop(data); }
 void signal_on_stream(pa_stream*, void* data) { signal_loop(data); }
-void signal_on_success(pa_stream*, int, void* data) { signal_loop(data); }
 
 bool context_ready() { return pulse.context && pa_context_get_state(pulse.context) == PA_CONTEXT_READY; }
 
@@ -159,12 +158,18 @@ bool pulse_out_stream_open() { return pulse.stream != nullptr; }
 void pulse_out_disconnect() {
   if (!pulse.loop) return;
   pa_threaded_mainloop_lock(pulse.loop);
-  // What is queued is heard out before the program ends: a stream cut short ends in a click.
+  // What is queued is heard out before the program ends, a stream cut short ending in a click
+  // (a server may take a second or two to tell it has played all); but a server that stopped
+  // answering holds the end no longer than this.
   cancel_drain();
   if (pulse.stream && pa_stream_get_state(pulse.stream) == PA_STREAM_READY) {
-    pulse.drain = pa_stream_drain(pulse.stream, signal_on_success, nullptr);
-    while (pulse.drain && pa_operation_get_state(pulse.drain) == PA_OPERATION_RUNNING) {
-      pa_threaded_mainloop_wait(pulse.loop);
+    pulse.drain = pa_stream_drain(pulse.stream, nullptr, nullptr);
+    for (int waited_ms = 0;
+         pulse.drain && pa_operation_get_state(pulse.drain) == PA_OPERATION_RUNNING && waited_ms < exit_drain_limit_ms;
+         waited_ms += 5) {
+      pa_threaded_mainloop_unlock(pulse.loop);
+      usleep(5000);
+      pa_threaded_mainloop_lock(pulse.loop);
     }
   }
   close_stream();
