@@ -48,11 +48,12 @@ constexpr uint32_t rest_after_silent_frames = sound_rate_hz / 5;
 // Through a sound server the frames go out 10 ms at a time, a message to the server each: the
 // host renders a stretch in a moment, and the server's queue holds many of them.
 constexpr size_t server_write_frames = sound_rate_hz / 100;
-// While a sound plays through the server, the host renders it 40 to 120 ms ahead: the server's
-// sink holds about 10 ms, so the queue never runs dry, and the host wakes 12 times a second. Through
+// While a sound plays through the server, the host renders it 150 to 300 ms ahead: a sink asked to
+// hold 10 ms may still render 260 ms ahead (a null sink does, beside a monitor that asks nothing),
+// and the queue must never run dry; the host wakes 7 times a second. Through
 // SDL, 12 to 44 ms: every frame has its place 34 ms behind the wall, so a stall as long as the lead
 // leaves no gap, and the host wakes every 32 ms instead of every slice.
-constexpr AudioLead server_lead{40'000'000, 120'000'000};
+constexpr AudioLead server_lead{150'000'000, 300'000'000};
 constexpr AudioLead device_lead{12'000'000, 44'000'000};
 // Once the player stops, the converter holds its level until the next play: what is left to hear,
 // the coupling's decay of that level, is rendered and queued at once, 10 ms at a time until it is
