@@ -12,9 +12,10 @@ constexpr uint32_t bytes_per_ms = sound_rate_hz / 1000 * sizeof(int16_t);
 // again rather than playing it in pieces: as much as the host renders ahead in a moment.
 constexpr uint32_t start_bytes = 10 * bytes_per_ms;
 // The server asks its sink to hold about half of what is asked for here beyond two requests:
-// about 10 ms, which a key's flush cannot reach back into, and the host, which keeps 150 ms and
-// more queued while a sound plays, never lets it run dry.
-constexpr uint32_t target_bytes = 40 * bytes_per_ms;
+// about 70 ms, so that it wakes seldom while a sound plays, and the host, which keeps 150 ms and
+// more queued then, never lets it run dry. A key's flush reaches back into what the sink holds
+// (the server rewinds it).
+constexpr uint32_t target_bytes = 160 * bytes_per_ms;
 constexpr uint32_t request_bytes = 10 * bytes_per_ms;
 constexpr int exit_drain_limit_ms = 3000;
 
