@@ -11,6 +11,9 @@ Usage: desktop_cost.py BUILD_DIR [RUNS]
 """
 import math, os, statistics, subprocess, sys, tempfile, time
 
+import program_window
+from program_window import keys
+
 build = sys.argv[1] if len(sys.argv) > 1 else "build"
 runs = int(sys.argv[2]) if len(sys.argv) > 2 else 5
 sampler8 = os.path.abspath(os.path.join(build, "sampler8"))
@@ -65,44 +68,10 @@ def tone_file(code, count=64000):
     return path
 
 
-def keys(*names):
-    subprocess.run(["xdotool", "key", "--delay", "30", *names], check=True)
-
-
-def typed(text):
-    subprocess.run(["xdotool", "type", "--delay", "30", text], check=True)
-
-
-class Program:
-    def __init__(self, args=(), **settings):
-        env = dict(os.environ, SDL_AUDIODRIVER="disk", SDL_RENDER_DRIVER="software",
-                   SDL_DISKAUDIOFILE=os.path.join(work, "out.raw"),
-                   SDL_DISKAUDIOFILEIN=os.path.join(work, "none.raw"), **settings)
-        self.process = subprocess.Popen([sampler8, *args], env=env, cwd=work, stdout=subprocess.DEVNULL,
-                                        stderr=subprocess.DEVNULL)
-        self.pid = self.process.pid
-        # Found by its class: the title changes with the file.
-        window = subprocess.run(["xdotool", "search", "--sync", "--onlyvisible", "--classname", "^sampler8$"],
-                                capture_output=True, text=True, check=True, timeout=20).stdout.split()[0]
-        subprocess.run(["xdotool", "windowfocus", "--sync", window], check=True)
-
-    def load(self, path):
-        keys("F4")
-        time.sleep(0.2)
-        typed(os.path.basename(path))
-        keys("Return")
-        time.sleep(0.5)
-
-    def stop(self):
-        try:
-            os.kill(self.pid, 2)
-        except ProcessLookupError:
-            return
-        try:
-            self.process.wait(timeout=5)
-        except subprocess.TimeoutExpired:
-            self.process.kill()
-            self.process.wait()
+def Program(args=(), **settings):
+    return program_window.Program(sampler8, work, args, SDL_AUDIODRIVER="disk",
+                                  SDL_DISKAUDIOFILE=os.path.join(work, "out.raw"),
+                                  SDL_DISKAUDIOFILEIN=os.path.join(work, "none.raw"), **settings)
 
 
 def played(path, args=(), **settings):

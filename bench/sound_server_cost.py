@@ -10,11 +10,12 @@ wake-up count their context switches. In one run, medians of RUNS:
   playing at 255         F1 every 0.25 s for 3 s (0.107 s of sound a play), against sox playing the
                          same span padded with silence to 0.25 s, as many times: the same sound
   recording at 132       against `rec -r 9545`
-  key to silence         a key during a play to the end of the tone on the sink's monitor, and
+  key to silence         a key during a play to the tone's last change on the sink's monitor (and
+                         to the last sample above 1000, the held level's decay), and
   F1 from rest           the key to the first sound there, against a client writing 10 ms blocks
                          through pacat --latency-msec=10 as they are due, turning from silence to the
                          tone and back at the same moments
-  sink suspended         how long after the last sound the sink suspends, against sox's
+  sink suspended         how long after the end of a play the sink suspends, against sox's
   a PgDn                 the CPU the program spends on it beyond rest, against the same redraw
                          on the scripted host (bench_command_loop: the emulated drawing alone)
 Keys go through XTest on a connection of our own, so the moment of each is known to the
@@ -22,6 +23,8 @@ millisecond. Prints figures; asserts none.
 Usage: sound_server_cost.py BUILD_DIR [RUNS]
 """
 import ctypes, math, os, statistics, subprocess, sys, tempfile, threading, time
+
+import program_window
 
 build = sys.argv[1] if len(sys.argv) > 1 else "build"
 runs = int(sys.argv[2]) if len(sys.argv) > 2 else 5
@@ -116,8 +119,7 @@ def key(name):
     return at
 
 
-def typed(text):
-    subprocess.run(["xdotool", "type", "--delay", "30", text], check=True)
+typed = program_window.typed
 
 
 def start_display():
@@ -188,33 +190,10 @@ def sox_play(path, code, repeat=0):
                             stderr=subprocess.DEVNULL)
 
 
-class Program:
-    def __init__(self):
-        env = dict(os.environ, SDL_AUDIODRIVER="pulseaudio", SDL_RENDER_DRIVER="software")
-        self.process = subprocess.Popen([sampler8], env=env, cwd=work, stdout=subprocess.DEVNULL,
-                                        stderr=subprocess.DEVNULL)
-        self.pid = self.process.pid
-        window = subprocess.run(["xdotool", "search", "--sync", "--onlyvisible", "--classname", "^sampler8$"],
-                                capture_output=True, text=True, check=True, timeout=20).stdout.split()[0]
-        subprocess.run(["xdotool", "windowfocus", "--sync", window], check=True)
-        time.sleep(1)  # past the start-up
-
-    def load(self, path):
-        key("F4")
-        time.sleep(0.3)
-        typed(os.path.basename(path))
-        key("Return")
-        time.sleep(1)
-
-    def stop(self):
-        try:
-            os.kill(self.pid, 2)
-            self.process.wait(timeout=5)
-        except ProcessLookupError:
-            pass
-        except subprocess.TimeoutExpired:
-            self.process.kill()
-            self.process.wait()
+def Program():
+    p = program_window.Program(sampler8, work, SDL_AUDIODRIVER="pulseaudio")
+    time.sleep(1)  # past the start-up
+    return p
 
 
 class Monitor:
@@ -252,6 +231,9 @@ class Monitor:
         self.thread.join()
         self.frames = memoryview(bytes(self.data[:len(self.data) // 2 * 2])).cast("h")
         self.loud = [i for i in range(len(self.frames)) if abs(self.frames[i]) > 1000]
+        # The tone moves by more than 150 a frame; the level a stopped converter holds decays
+        # through the coupling by less than 20 (a 10 Hz pole: no sound, but above 1000 for 40 ms).
+        self.moving = [i for i in range(1, len(self.frames)) if abs(self.frames[i] - self.frames[i - 1]) > 150]
 
     def arrival_ms(self, frame, since_ns):
         for end, arrival in self.blocks:
@@ -264,6 +246,9 @@ class Monitor:
         return self.arrival_ms(self.loud[0], at_ns) if self.loud else None
 
     def silence_after(self, at_ns):
+        return self.arrival_ms(self.moving[-1], at_ns) if self.moving else None
+
+    def quiet_after(self, at_ns):
         return self.arrival_ms(self.loud[-1], at_ns) if self.loud else None
 
 
@@ -336,10 +321,12 @@ def measure_program(server, files, results):
     monitor.close()
     results["f1"].append(monitor.sound_after(at_f1))
     results["silence"].append(monitor.silence_after(at_stop))
+    results["quiet"].append(monitor.quiet_after(at_stop))
     p.load(files["short"])
     settle()
     key("F1")
-    time.sleep(os.path.getsize(files["short"] + ".u8") / rate_hz(132))
+    # The marks stay at 0 and 64,000 whatever the file: the play is 1 s of tone and its silence.
+    time.sleep(64000 / rate_hz(132))
     results["suspend"].append(wait_suspended())
     p.stop()
 
@@ -394,6 +381,7 @@ def measure_peers(server, files, results):
     monitor.close()
     results["peer f1"].append(monitor.sound_after(at_start))
     results["peer silence"].append(monitor.silence_after(at_stop))
+    results["peer quiet"].append(monitor.quiet_after(at_stop))
     settle()
     sox = sox_play(files["short"], 132)
     sox.wait()
@@ -451,7 +439,7 @@ def main():
     try:
         files = {132: tone(132, 64000), 255: tone(255, 64000, pad_to_s=span_255_s), "short": tone(132, 9545),
                  "pgdn": tone(132, 64000)}
-        keys = ["rest", "rest state", "pgdn", "play 132", "play 255", "record 132", "f1", "silence", "suspend"]
+        keys = ["rest", "rest state", "pgdn", "play 132", "play 255", "record 132", "f1", "silence", "quiet", "suspend"]
         results = {k: [] for k in keys + ["peer " + k for k in keys]}
         for _ in range(runs):
             measure_program(server, files, results)
@@ -470,6 +458,8 @@ def main():
         cost_line("recording at 132", results["record 132"], results["peer record 132"], "rec -r 9545")
         print(f"{'':22s} target at most 10x")
         ms_line("key to silence", results["silence"], results["peer silence"], "10 ms client", "under 15 ms")
+        ms_line("key to below 1000", results["quiet"], results["peer quiet"], "10 ms client",
+                "(the held level's decay)")
         ms_line("F1 from rest to sound", results["f1"], results["peer f1"], "10 ms client", "under 12 ms")
         suspends = [f"{v:.2f}" if v is not None else "never" for v in results["suspend"]]
         peer_suspends = [f"{v:.2f}" if v is not None else "never" for v in results["peer suspend"]]

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -11,6 +12,9 @@
 #include "platform/host/audio/output_filter.h"
 #include "platform/host/audio/step_renderer.h"
 #include "platform/host/desktop/desktop_audio_in.h"
+#include "platform/host/desktop/desktop_pulse_out.h"
+#include "platform/pc/interrupt_mask.h"
+#include "platform/pc/machine.h"
 #include "platform/pc/printer_dac.h"
 
 namespace {
@@ -41,9 +45,31 @@ constexpr int32_t smallest_correction_frames = 24;
 // line. The next converter write starts the queue again at once, its frames behind silence that
 // sets them their place, as after any stall.
 constexpr uint32_t rest_after_silent_frames = sound_rate_hz / 5;
+// Through a sound server the frames go out 10 ms at a time, a message to the server each: the
+// host renders a stretch in a moment, and the server's queue holds many of them.
+constexpr size_t server_write_frames = sound_rate_hz / 100;
+// While a sound plays through the server, the host renders it 150 to 300 ms ahead: a sink asked to
+// hold 10 ms may still render 260 ms ahead (a null sink does, beside a monitor that asks nothing),
+// and the queue must never run dry; the host wakes 7 times a second. Through
+// SDL, 12 to 44 ms: every frame has its place 34 ms behind the wall, so a stall as long as the lead
+// leaves no gap, and the host wakes every 32 ms instead of every slice.
+constexpr AudioLead server_lead{150'000'000, 300'000'000};
+constexpr AudioLead device_lead{12'000'000, 44'000'000};
+// Once the player stops, the converter holds its level until the next play: what is left to hear,
+// the coupling's decay of that level, is rendered and queued at once, 10 ms at a time until it is
+// silent (165 ms from full scale), so that the server never runs dry while the host keeps no lead,
+// and the output rests. A sound that follows soon is queued behind it, to play in order: a server
+// whose sink renders far ahead loses what is written after a flush or in place of queued frames.
+// A key's flush drops only what the stopped player would not have played.
+constexpr uint64_t tail_step_ticks = oscillator_hz / 100;
+constexpr uint64_t tail_limit_ticks = oscillator_hz / 4;
+constexpr uint8_t timer_interrupt_bit = 0x01;  // masked while the sound driver runs
 
 struct AudioOut {
-  SDL_AudioDeviceID device;  // 0: no sound
+  // Through the sound server's own protocol, which lets the stream close at rest and drop what
+  // it queued at a key; SDL otherwise.
+  bool server;
+  SDL_AudioDeviceID device;  // 0: no sound through SDL
   // SDL's file driver, which runs on its own sleeps and is never held still.
   bool file_backed;
   bool resting;  // nothing queued until the converter is written; the device's lock is held
@@ -53,7 +79,9 @@ struct AudioOut {
   OutputFilter filter;
   std::vector<DacWrite> writes;
   std::vector<int16_t> frames;
-  uint32_t silent_frames;  // since the last sound
+  std::vector<int16_t> unsent;  // rendered for the server, not yet written to it
+  bool drop_unheard;            // a key came: this slice's frames and the server's queue go
+  uint32_t silent_frames;       // since the last sound
   int32_t lowest_latency_frames;
   int slices_reviewed;
   int32_t correction_frames;  // > 0: frames too many in the queue; < 0: too few
@@ -136,21 +164,25 @@ void queue(std::vector<int16_t>& frames) {
   if (!frames.empty()) SDL_QueueAudio(out.device, frames.data(), uint32_t(frames.size() * sizeof(int16_t)));
 }
 
-// Resting: the converter's first write starts the renderer at its time; the device, held still,
-// takes its frames at once when let go.
-void output_slice(uint64_t now_ticks, int32_t ahead_frames) {
-  dac_take_writes(out.writes);
-  if (out.device == 0) return;
-  if (out.smooth) output_filter_follow(out.filter, out.writes);
-  if (out.resting && out.writes.empty()) return;
-  bool waking = out.resting;
-  if (waking) step_renderer_reset(out.renderer, out.writes.front().at_ticks, out.renderer.level);
+// Renders the slice's writes up to `now_ticks` into `out.frames`, counting the silence since the
+// last sound; true when the slice is silent.
+bool render_slice(uint64_t now_ticks) {
   out.frames.clear();
   for (const DacWrite& write : out.writes) step_renderer_write(out.renderer, write.at_ticks, write.value, out.frames);
   step_renderer_render(out.renderer, now_ticks, out.frames);
   bool silent =
       out.writes.empty() && std::all_of(out.frames.begin(), out.frames.end(), [](int16_t f) { return f == 0; });
   out.silent_frames = silent ? out.silent_frames + uint32_t(out.frames.size()) : 0;
+  return silent;
+}
+
+// Resting: the converter's first write starts the renderer at its time; the device, held still,
+// takes its frames at once when let go.
+void device_slice(uint64_t now_ticks, int32_t ahead_frames) {
+  if (out.resting && out.writes.empty()) return;
+  bool waking = out.resting;
+  if (waking) step_renderer_reset(out.renderer, out.writes.front().at_ticks, out.renderer.level);
+  bool silent = render_slice(now_ticks);
   uint32_t queued_frames = SDL_GetQueuedAudioSize(out.device) / sizeof(int16_t);
   if (out.silent_frames >= rest_after_silent_frames) {
     if (queued_frames == 0) rest_output();
@@ -164,17 +196,80 @@ void output_slice(uint64_t now_ticks, int32_t ahead_frames) {
   }
 }
 
+void send_unsent() {
+  pulse_out_write(out.unsent.data(), out.unsent.size());
+  out.unsent.clear();
+}
+
+// Through the server the frames are written as they are rendered, the first of a sound at once:
+// the server plays them at its sink's pace, which the host's keeps up with. After a rest's
+// silence nothing more is written, and the stream closes once it has played what it holds.
+void server_slice(uint64_t now_ticks) {
+  if (out.resting) {
+    if (out.writes.empty()) {
+      pulse_out_wind_down();
+      return;
+    }
+    step_renderer_reset(out.renderer, out.writes.front().at_ticks, out.renderer.level);
+    out.resting = false;
+  }
+  render_slice(now_ticks);
+  if (out.smooth) output_filter_run(out.filter, out.frames);
+  if (out.drop_unheard) {
+    out.drop_unheard = false;
+    out.frames.clear();
+    out.unsent.clear();
+    pulse_out_flush();
+  }
+  out.unsent.insert(out.unsent.end(), out.frames.begin(), out.frames.end());
+  bool player_stopped = !(interrupt_mask_read() & timer_interrupt_bit);
+  for (uint64_t until = now_ticks + tail_step_ticks; player_stopped && until <= now_ticks + tail_limit_ticks;
+       until += tail_step_ticks) {
+    out.frames.clear();
+    step_renderer_render(out.renderer, until, out.frames);
+    bool decayed = std::all_of(out.frames.begin(), out.frames.end(), [](int16_t f) { return f == 0; });
+    if (out.smooth) output_filter_run(out.filter, out.frames);
+    out.unsent.insert(out.unsent.end(), out.frames.begin(), out.frames.end());
+    if (decayed) break;
+  }
+  if (player_stopped || out.silent_frames >= rest_after_silent_frames) {
+    send_unsent();
+    out.resting = true;
+  } else if (out.unsent.size() >= server_write_frames) {
+    send_unsent();
+  }
+}
+
+void output_slice(uint64_t now_ticks, int32_t ahead_frames) {
+  dac_take_writes(out.writes);
+  if (out.smooth) output_filter_follow(out.filter, out.writes);
+  if (out.server) {
+    server_slice(now_ticks);
+  } else if (out.device != 0) {
+    device_slice(now_ticks, ahead_frames);
+  }
+}
+
 }  // namespace
 
 void desktop_audio_open(bool smooth) {
   out.device = 0;
   out.smooth = smooth;
   output_filter_reset(out.filter);
-  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+  // A driver named for SDL other than the server's is taken as asked (the tests' file driver).
+  const char* driver = SDL_getenv("SDL_AUDIODRIVER");
+  bool server_allowed = !driver || !driver[0] || std::strstr(driver, "pulseaudio") || std::strstr(driver, "pipewire");
+  out.server = server_allowed && pulse_out_connect();
+  // The capture device is SDL's either way.
+  bool sdl_started = SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
+  if (out.server) {
+    step_renderer_reset(out.renderer, 0, dac_level());
+    out.resting = true;
+  } else if (!sdl_started) {
     std::fprintf(stderr, "sampler8: no sound output: %s\n", SDL_GetError());
-    return;
+  } else {
+    start_output();
   }
-  start_output();
 }
 
 void desktop_audio_slice(uint64_t now_ticks, int64_t ahead_ns) {
@@ -182,10 +277,23 @@ void desktop_audio_slice(uint64_t now_ticks, int64_t ahead_ns) {
   desktop_audio_in_slice(now_ticks);
 }
 
-bool desktop_audio_at_rest() { return (out.device == 0 || out.resting) && desktop_audio_in_at_rest(); }
+AudioLead desktop_audio_play_lead() { return out.server ? server_lead : device_lead; }
+
+bool desktop_audio_drop_unheard() {
+  if (!out.server || out.resting) return false;
+  out.drop_unheard = true;
+  return true;
+}
+
+bool desktop_audio_at_rest() {
+  bool output_rests = out.server ? out.resting : out.device == 0 || out.resting;
+  return output_rests && desktop_audio_in_at_rest();
+}
 
 void desktop_audio_close() {
   desktop_audio_in_close();
+  if (out.server) pulse_out_disconnect();
+  out.server = false;
   if (out.device != 0 && out.resting && !out.file_backed) SDL_UnlockAudioDevice(out.device);
   if (out.device != 0) SDL_CloseAudioDevice(out.device);
   out.device = 0;

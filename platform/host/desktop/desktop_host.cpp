@@ -24,6 +24,7 @@
 #include "platform/host/desktop/desktop_x11_errors.h"
 #include "platform/host/host.h"
 #include "platform/mouse_driver.h"
+#include "platform/pc/bios_data_area.h"
 #include "platform/pc/interrupt_mask.h"
 #include "platform/pc/machine.h"
 #include "platform/take_journal.h"
@@ -31,6 +32,7 @@
 namespace {
 
 constexpr uint64_t ns_per_second = 1'000'000'000;
+constexpr uint64_t ns_per_ms = 1'000'000;
 // After a stall the clock may run fast for this long to catch up; the rest of the lag is dropped.
 constexpr uint64_t catch_up_limit_ns = 30'000'000;
 // How far virtual time may run ahead before the host sleeps it back to the wall. A wake-up
@@ -39,13 +41,12 @@ constexpr uint64_t catch_up_limit_ns = 30'000'000;
 // every slice.
 constexpr uint64_t idle_lead_ns = 16'000'000;
 constexpr uint64_t busy_lead_ns = 1'000'000;
-// While the sound driver runs (the timer interrupt masked) virtual time is kept 12 to 44 ms ahead
-// of the wall: what is played is rendered that far ahead, so a stall of the host that long (an X
-// server busy for 16 ms) leaves no gap, and the host wakes every 32 ms instead of every slice (a
+// While the sound driver runs (the timer interrupt masked) virtual time is kept ahead of the wall:
+// a play as far as the sound output lets it be queued, so that a stall of the host that long (an
+// X server busy for 16 ms) leaves no gap, and the host wakes seldom instead of every slice (a
 // wake-up costs more than all the sound work between two). While capture runs, 12 to 28 ms: the
 // recorder reads it 18 ms behind its newest frame, so the lead may swing by less than that.
-constexpr uint64_t sound_lead_low_ns = 12'000'000;
-constexpr uint64_t play_lead_high_ns = 44'000'000;
+constexpr uint64_t record_lead_low_ns = 12'000'000;
 constexpr uint64_t record_lead_high_ns = 28'000'000;
 // A slice of nothing but input polls with no sound to move is the program waiting for a command:
 // the host blocks until a window event, at most this long (so that a break signal is taken within it),
@@ -97,13 +98,25 @@ struct Pace {
   bool slept;
 };
 
+// Sleeps until `wall_ns`, or until a window event comes: gives the wall time it woke at.
+uint64_t sleep_until_event(uint64_t wall_ns) {
+  uint64_t wall = monotonic_ns();
+  if (wall + ns_per_ms < wall_ns && SDL_WaitEventTimeout(nullptr, int((wall_ns - wall) / ns_per_ms))) {
+    return monotonic_ns();
+  }
+  sleep_until(wall_ns);
+  return wall_ns;
+}
+
 // Sleeps once virtual time is `high_ns` ahead of the wall (within half a slice), until it is only
-// `low_ns` ahead; after a stall, drops the lag beyond the catch-up limit.
-Pace keep_pace(uint64_t now_ticks, uint64_t low_ns, uint64_t high_ns) {
+// `low_ns` ahead, or with `woken_by_input` until a window event (a key stops a play at once);
+// after a stall, drops the lag beyond the catch-up limit.
+Pace keep_pace(uint64_t now_ticks, uint64_t low_ns, uint64_t high_ns, bool woken_by_input = false) {
   uint64_t due = wall_due_ns(now_ticks);
   uint64_t wall = monotonic_ns();
   if (wall + low_ns < due) {
     if (due - wall + busy_lead_ns / 2 < high_ns) return {wall, false};
+    if (woken_by_input) return {sleep_until_event(due - low_ns), true};
     sleep_until(due - low_ns);
     return {due - low_ns, true};
   }
@@ -213,9 +226,11 @@ void host_slice(uint64_t now_ticks) {
   bool window_usable = desktop_video_is_open() && !desktop_x11_display_failed();
   bool drawing_paused = machine.only_waiting || sound_driver_running;
   Pace pace;
-  if (sound_driver_running) {
-    pace =
-        keep_pace(now_ticks, sound_lead_low_ns, desktop_audio_in_at_rest() ? play_lead_high_ns : record_lead_high_ns);
+  if (sound_driver_running && desktop_audio_in_at_rest()) {
+    AudioLead lead = desktop_audio_play_lead();
+    pace = keep_pace(now_ticks, lead.low_ns, lead.high_ns, window_usable);
+  } else if (sound_driver_running) {
+    pace = keep_pace(now_ticks, record_lead_low_ns, record_lead_high_ns);
   } else if (desktop_video_frame_pending(drawing_paused)) {
     pace = keep_pace(now_ticks, 0, busy_lead_ns);
   } else if (machine.only_waiting && window_usable && desktop_audio_at_rest()) {
@@ -228,6 +243,9 @@ void host_slice(uint64_t now_ticks) {
     host.last_input_ns = pace.wall_ns;
     desktop_input_pump(pace.wall_ns);
     desktop_video_show_pointer(mouse_driver_pointer().visible);
+    // The key stops the play at the sound heard so far: the rest of the lead is the key's.
+    bool key_waiting = bda_keyboard_head() != bda_keyboard_tail();
+    if (sound_driver_running && key_waiting && desktop_audio_drop_unheard()) restart_clock();
   }
   desktop_file_argument_type();
   desktop_title_slice(sound_driver_running);

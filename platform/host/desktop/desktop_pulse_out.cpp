@@ -1,0 +1,182 @@
+#include "platform/host/desktop/desktop_pulse_out.h"
+
+#include <pulse/pulseaudio.h>
+#include <unistd.h>
+
+#include "platform/host/audio/output_clock.h"
+
+namespace {
+
+constexpr uint32_t bytes_per_ms = sound_rate_hz / 1000 * sizeof(int16_t);
+// The server plays a stream once this much is queued, and after running dry waits for as much
+// again rather than playing it in pieces: as much as the host renders ahead in a moment.
+constexpr uint32_t start_bytes = 10 * bytes_per_ms;
+// The server asks its sink to hold about half of what is asked for here beyond two requests:
+// about 70 ms, so that it wakes seldom while a sound plays, and the host, which keeps 150 ms and
+// more queued then, never lets it run dry. A key's flush reaches back into what the sink holds
+// (the server rewinds it).
+constexpr uint32_t target_bytes = 160 * bytes_per_ms;
+constexpr uint32_t request_bytes = 10 * bytes_per_ms;
+constexpr int exit_drain_limit_ms = 3000;
+
+struct PulseOut {
+  pa_threaded_mainloop* loop;
+  pa_context* context;
+  pa_stream* stream;  // only while a sound is heard
+  pa_operation* drain;
+} pulse;
+
+void signal_loop(void*) { pa_threaded_mainloop_signal(pulse.loop, 0); }
+void signal_on_context(pa_context*, void* data) { signal_loop(data); }
+void signal_on_stream(pa_stream*, void* data) { signal_loop(data); }
+
+bool context_ready() { return pulse.context && pa_context_get_state(pulse.context) == PA_CONTEXT_READY; }
+
+// With the loop locked: waits until the context is ready or has failed.
+bool wait_context() {
+  for (;;) {
+    pa_context_state_t state = pa_context_get_state(pulse.context);
+    if (state == PA_CONTEXT_READY) return true;
+    if (!PA_CONTEXT_IS_GOOD(state)) return false;
+    pa_threaded_mainloop_wait(pulse.loop);
+  }
+}
+
+void drop_context() {
+  if (!pulse.context) return;
+  pa_context_disconnect(pulse.context);
+  pa_context_unref(pulse.context);
+  pulse.context = nullptr;
+}
+
+// With the loop locked: a new connection, as the first did it or after the server went away.
+bool connect_context() {
+  drop_context();
+  pa_proplist* properties = pa_proplist_new();
+  pa_proplist_sets(properties, PA_PROP_APPLICATION_NAME, "sampler8");
+  pa_proplist_sets(properties, PA_PROP_APPLICATION_ICON_NAME, "sampler8");
+  pulse.context = pa_context_new_with_proplist(pa_threaded_mainloop_get_api(pulse.loop), "sampler8", properties);
+  pa_proplist_free(properties);
+  if (!pulse.context) return false;
+  pa_context_set_state_callback(pulse.context, signal_on_context, nullptr);
+  if (pa_context_connect(pulse.context, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) < 0 || !wait_context()) {
+    drop_context();
+    return false;
+  }
+  return true;
+}
+
+void cancel_drain() {
+  if (!pulse.drain) return;
+  pa_operation_cancel(pulse.drain);
+  pa_operation_unref(pulse.drain);
+  pulse.drain = nullptr;
+}
+
+void close_stream() {
+  cancel_drain();
+  if (!pulse.stream) return;
+  pa_stream_disconnect(pulse.stream);
+  pa_stream_unref(pulse.stream);
+  pulse.stream = nullptr;
+}
+
+// With the loop locked: a playback stream that the server has taken, or none.
+bool open_stream() {
+  if (!context_ready() && !connect_context()) return false;
+  pa_sample_spec spec{PA_SAMPLE_S16NE, sound_rate_hz, 1};
+  pulse.stream = pa_stream_new(pulse.context, "sound", &spec, nullptr);
+  if (!pulse.stream) return false;
+  pa_stream_set_state_callback(pulse.stream, signal_on_stream, nullptr);
+  pa_buffer_attr buffer{uint32_t(-1), target_bytes, start_bytes, request_bytes, uint32_t(-1)};
+  if (pa_stream_connect_playback(pulse.stream, nullptr, &buffer, PA_STREAM_ADJUST_LATENCY, nullptr, nullptr) < 0) {
+    close_stream();
+    return false;
+  }
+  for (;;) {
+    pa_stream_state_t state = pa_stream_get_state(pulse.stream);
+    if (state == PA_STREAM_READY) return true;
+    if (!PA_STREAM_IS_GOOD(state)) {
+      close_stream();
+      return false;
+    }
+    pa_threaded_mainloop_wait(pulse.loop);
+  }
+}
+
+}  // namespace
+
+bool pulse_out_connect() {
+  pulse.loop = pa_threaded_mainloop_new();
+  if (!pulse.loop) return false;
+  if (pa_threaded_mainloop_start(pulse.loop) < 0) {
+    pa_threaded_mainloop_free(pulse.loop);
+    pulse.loop = nullptr;
+    return false;
+  }
+  pa_threaded_mainloop_lock(pulse.loop);
+  bool connected = connect_context();
+  pa_threaded_mainloop_unlock(pulse.loop);
+  if (!connected) pulse_out_disconnect();
+  return connected;
+}
+
+void pulse_out_write(const int16_t* frames, size_t count) {
+  if (count == 0) return;
+  pa_threaded_mainloop_lock(pulse.loop);
+  cancel_drain();
+  if (pulse.stream && pa_stream_get_state(pulse.stream) != PA_STREAM_READY) close_stream();
+  // A server that cannot be reached now is tried again at the next sound; until then, silence.
+  if (pulse.stream || open_stream()) {
+    pa_stream_write(pulse.stream, frames, count * sizeof(int16_t), nullptr, 0, PA_SEEK_RELATIVE);
+  }
+  pa_threaded_mainloop_unlock(pulse.loop);
+}
+
+void pulse_out_flush() {
+  pa_threaded_mainloop_lock(pulse.loop);
+  if (pulse.stream && pa_stream_get_state(pulse.stream) == PA_STREAM_READY) {
+    if (pa_operation* flushing = pa_stream_flush(pulse.stream, nullptr, nullptr)) pa_operation_unref(flushing);
+  }
+  pa_threaded_mainloop_unlock(pulse.loop);
+}
+
+void pulse_out_wind_down() {
+  pa_threaded_mainloop_lock(pulse.loop);
+  if (pulse.stream && pa_stream_get_state(pulse.stream) != PA_STREAM_READY) {
+    close_stream();
+  } else if (pulse.stream && !pulse.drain) {
+    pulse.drain = pa_stream_drain(pulse.stream, nullptr, nullptr);
+    if (!pulse.drain) close_stream();
+  } else if (pulse.drain && pa_operation_get_state(pulse.drain) != PA_OPERATION_RUNNING) {
+    close_stream();
+  }
+  pa_threaded_mainloop_unlock(pulse.loop);
+}
+
+bool pulse_out_stream_open() { return pulse.stream != nullptr; }
+
+void pulse_out_disconnect() {
+  if (!pulse.loop) return;
+  pa_threaded_mainloop_lock(pulse.loop);
+  // What is queued is heard out before the program ends, a stream cut short ending in a click
+  // (a server may take a second or two to tell it has played all); but a server that stopped
+  // answering holds the end no longer than this.
+  cancel_drain();
+  if (pulse.stream && pa_stream_get_state(pulse.stream) == PA_STREAM_READY) {
+    pulse.drain = pa_stream_drain(pulse.stream, nullptr, nullptr);
+    for (int waited_ms = 0;
+         pulse.drain && pa_operation_get_state(pulse.drain) == PA_OPERATION_RUNNING && waited_ms < exit_drain_limit_ms;
+         waited_ms += 5) {
+      pa_threaded_mainloop_unlock(pulse.loop);
+      usleep(5000);
+      pa_threaded_mainloop_lock(pulse.loop);
+    }
+  }
+  close_stream();
+  drop_context();
+  pa_threaded_mainloop_unlock(pulse.loop);
+  pa_threaded_mainloop_stop(pulse.loop);
+  pa_threaded_mainloop_free(pulse.loop);
+  pulse.loop = nullptr;
+}

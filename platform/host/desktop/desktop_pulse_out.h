@@ -1,0 +1,17 @@
+// The desktop's sound output through a PulseAudio server (PipeWire serves the same protocol): a
+// connection kept for the program's life, and a playback stream only while a sound is heard, so
+// that the server and its sink rest with the program. Models no device choice or volume.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+
+// Connects to the user's server, never starting one: false when none answers.
+bool pulse_out_connect();
+// Queues 48 kHz mono frames behind those already queued, opening the stream for the first.
+void pulse_out_write(const int16_t* frames, size_t count);
+// Drops every frame the server holds and has not yet played.
+void pulse_out_flush();
+// Lets what is queued play out, then closes the stream: called at every slice of a rest.
+void pulse_out_wind_down();
+bool pulse_out_stream_open();
+void pulse_out_disconnect();
