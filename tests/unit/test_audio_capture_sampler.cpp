@@ -19,7 +19,7 @@ constexpr uint64_t capture_period_ticks = 10 * ticks_per_ms;
 std::vector<uint8_t> read_input(const std::function<double(double)>& signal, uint64_t read_period_ticks,
                                 double seconds) {
   static CaptureSampler sampler;
-  capture_sampler_reset(sampler);
+  capture_sampler_reset(sampler, capture_in_10_ms_periods);
   std::vector<uint8_t> levels;
   std::vector<int16_t> chunk(capture_period_frames);
   uint64_t end_ticks = uint64_t(seconds * oscillator_hz), next_read = read_period_ticks, frames_sent = 0;
@@ -107,7 +107,7 @@ TEST(CaptureSampler, GivesTheSameBytesAsEver) {
   uint32_t noise = 1;
   int16_t chunk[capture_period_frames];
   for (uint64_t clocks : {125u, 256u, 57u, 26u}) {
-    capture_sampler_reset(sampler);
+    capture_sampler_reset(sampler, capture_in_10_ms_periods);
     uint64_t next_read = 1000;
     for (uint64_t now = capture_period_ticks; now <= oscillator_hz / 2; now += capture_period_ticks) {
       for (int16_t& value : chunk) {  // a fast sawtooth over a slow one and noise, in whole numbers
