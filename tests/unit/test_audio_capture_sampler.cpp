@@ -127,12 +127,12 @@ TEST(CaptureSampler, GivesTheSameBytesAsEver) {
 }
 
 // Frames that come 100 ms at a time, each fragment up to 5 ms after its last frame's time, and are
-// taken up to 20 ms after they came (by a host that sleeps 16 ms, running virtual time 12 to 28 ms
-// ahead of the wall, and looks for them every 4 ms of virtual time) keep their times: a 700 Hz
+// taken up to 40 ms after they came (by a host that sleeps 32 ms, running virtual time 12 to 44 ms
+// ahead of the wall, and looks for them every 8 ms of virtual time) keep their times: a 700 Hz
 // tone read at rate code 132 has one phase and one level in every tenth of a second of the take.
 TEST(CaptureSampler, KeepsTimesOfFragmentsTakenLate) {
   static CaptureSampler sampler;
-  capture_sampler_reset(sampler, CaptureDelivery{4800, 960});
+  capture_sampler_reset(sampler, CaptureDelivery{4800, 1920});
   constexpr double tone_hz = 700.0, amplitude = 16'000.0;
   constexpr uint64_t fragment_frames = 4800, read_period_ticks = 125 * ticks_per_timer_clock;
   std::vector<int16_t> fragment(fragment_frames);
@@ -140,8 +140,8 @@ TEST(CaptureSampler, KeepsTimesOfFragmentsTakenLate) {
   std::vector<uint8_t> levels;
   uint64_t frames_sent = 0, next_read = read_period_ticks, last_poll = 0;
   for (uint64_t now = ticks_per_ms; now < 3 * oscillator_hz; now += ticks_per_ms) {
-    uint64_t ahead = 12 * ticks_per_ms, wall = now < ahead ? 0 : now - ahead - (now - ahead) % (16 * ticks_per_ms);
-    if (now - last_poll >= 4 * ticks_per_ms) {
+    uint64_t ahead = 12 * ticks_per_ms, wall = now < ahead ? 0 : now - ahead - (now - ahead) % (32 * ticks_per_ms);
+    if (now - last_poll >= 8 * ticks_per_ms) {
       last_poll = now;
       for (;;) {
         uint64_t fragments = frames_sent / fragment_frames, late_ticks = fragments * 7 % 6 * ticks_per_ms;

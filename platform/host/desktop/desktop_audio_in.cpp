@@ -18,13 +18,17 @@ constexpr uint16_t capture_period_frames = 480;
 // capture device is closed (its thread and descriptor with it, and the desktop's "microphone in
 // use" off) until the next read opens it again.
 constexpr uint64_t idle_reads_ticks = 250 * ticks_per_ms;
+// While a recording runs the host sleeps up to 32 ms between slices, and so takes frames up to that
+// long after they came.
+constexpr uint32_t host_sleep_frames = 1536;
+constexpr CaptureDelivery capture_from_sdl{capture_period_frames, host_sleep_frames};
 // Through a sound server the capture is its own record stream, not SDL's: SDL's capture thread
 // takes the server's frames 10 ms at a time and wakes several hundred times a second for them,
 // which costs the program and the server more than all the rest of a recording. The stream's
-// fragments are looked for every 4 ms of virtual time; with the host asleep up to 16 ms between
-// slices, a fragment is taken up to 20 ms after it came.
-constexpr uint64_t server_poll_ticks = 4 * ticks_per_ms;
-constexpr CaptureDelivery capture_from_server{pulse_in_fragment_frames, 960};
+// fragments are looked for every 8 ms of virtual time, so they are taken up to 40 ms after they
+// came.
+constexpr uint64_t server_poll_ticks = 8 * ticks_per_ms;
+constexpr CaptureDelivery capture_from_server{pulse_in_fragment_frames, host_sleep_frames + 384};
 
 struct AudioIn {
   enum State { unopened, unavailable, running } state;
@@ -63,7 +67,7 @@ bool open_capture() {
 }
 
 void start_reading(uint64_t at_ticks) {
-  capture_sampler_reset(in.sampler, in.from_server ? capture_from_server : capture_in_10_ms_periods);
+  capture_sampler_reset(in.sampler, in.from_server ? capture_from_server : capture_from_sdl);
   if (!in.from_server) {
     SDL_ClearQueuedAudio(in.device);
     SDL_PauseAudioDevice(in.device, 0);

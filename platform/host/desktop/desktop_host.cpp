@@ -41,11 +41,11 @@ constexpr uint64_t busy_lead_ns = 1'000'000;
 // While the sound driver runs (the timer interrupt masked) virtual time is kept 12 to 44 ms ahead
 // of the wall: what is played is rendered that far ahead, so a stall of the host that long (an X
 // server busy for 16 ms) leaves no gap, and the host wakes every 32 ms instead of every slice (a
-// wake-up costs more than all the sound work between two). While capture runs, 12 to 28 ms: the
-// recorder reads it 18 ms behind its newest frame, so the lead may swing by less than that.
+// wake-up costs more than all the sound work between two). While capture runs, 12 to 44 ms too:
+// the capture's reads keep behind its newest frame by the host's 32 ms of sleep as well.
 constexpr uint64_t sound_lead_low_ns = 12'000'000;
 constexpr uint64_t play_lead_high_ns = 44'000'000;
-constexpr uint64_t record_lead_high_ns = 28'000'000;
+constexpr uint64_t record_lead_high_ns = 44'000'000;
 // A slice of nothing but input polls with no sound to move is the program waiting for a command:
 // the host blocks until a window event, at most this long (so that a break signal is taken within it),
 // and the clock then moves on by the wall time that passed.
