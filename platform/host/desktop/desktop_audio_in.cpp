@@ -28,7 +28,8 @@ constexpr CaptureDelivery capture_from_sdl{capture_period_frames, host_sleep_fra
 // fragments are looked for every 8 ms of virtual time, so they are taken up to 40 ms after they
 // came.
 constexpr uint64_t server_poll_ticks = 8 * ticks_per_ms;
-constexpr CaptureDelivery capture_from_server{pulse_in_fragment_frames, host_sleep_frames + 384};
+constexpr uint32_t server_poll_frames = 384;
+constexpr CaptureDelivery capture_from_server{pulse_in_fragment_frames, host_sleep_frames + server_poll_frames};
 
 struct AudioIn {
   enum State { unopened, unavailable, running } state;
