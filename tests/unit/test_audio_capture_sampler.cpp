@@ -132,7 +132,7 @@ TEST(CaptureSampler, GivesTheSameBytesAsEver) {
 // tone read at rate code 132 has one phase and one level in every tenth of a second of the take.
 TEST(CaptureSampler, KeepsTimesOfFragmentsTakenLate) {
   static CaptureSampler sampler;
-  capture_sampler_reset(sampler, CaptureDelivery{4800, 1920});
+  capture_sampler_reset(sampler, CaptureDelivery{4800, 1536, 1920});
   constexpr double tone_hz = 700.0, amplitude = 16'000.0;
   constexpr uint64_t fragment_frames = 4800, read_period_ticks = 125 * ticks_per_timer_clock;
   std::vector<int16_t> fragment(fragment_frames);

@@ -24,8 +24,8 @@ constexpr int kernel_steps_per_period = 256;
 constexpr int longest_reach_frames = 400;
 constexpr double kaiser_beta = 6.8;
 constexpr double pi = 3.14159265358979323846;
-// The reads stay a period and the spread behind the newest frame, and this much more for the
-// low-pass's reach ahead and a slice, with room for the period's jitter.
+// The reads stay a period, the reads' run ahead and the frames' lateness behind the newest frame,
+// and this much more for the low-pass's reach ahead and a slice, with room for the period's jitter.
 constexpr int64_t reach_and_slice_frames = 384;
 // Lags outside the delivery's unevenness by more than these, when frames come in, mean the
 // device's clock has drifted from virtual time or a period came late: the reads are put back to
@@ -127,10 +127,10 @@ ALSO_FOR_AVX2 double filtered(const CaptureSampler& sampler, int64_t centre, dou
 }  // namespace
 
 void capture_sampler_reset(CaptureSampler& sampler, CaptureDelivery delivery) {
-  int64_t period = delivery.period_frames, spread = delivery.spread_frames;
-  sampler.latency_frames = period + spread + reach_and_slice_frames;
-  sampler.shortest_lag_frames = sampler.latency_frames - spread - late_by_frames;
-  sampler.longest_lag_frames = sampler.latency_frames + period + spread;
+  int64_t period = delivery.period_frames, late = delivery.late_frames;
+  sampler.latency_frames = period + delivery.ahead_frames + late + reach_and_slice_frames;
+  sampler.shortest_lag_frames = sampler.latency_frames - late - late_by_frames;
+  sampler.longest_lag_frames = sampler.latency_frames + period + late;
   for (float& frame : sampler.frames) frame = 0.0f;
   sampler.frames_written = 0;
   sampler.anchored = false;

@@ -7,14 +7,16 @@
 
 constexpr int capture_ring_frames = 16384;
 
-// How the frames come in: a period's worth at a time, taken by the host up to `spread_frames`
-// after they came (a host that polls for them rather than being handed them at once).
+// How the frames come in: a period's worth at a time, taken by the host up to `late_frames` after
+// they came (a host that looks for them now and then rather than being handed them at once), with
+// the reads running up to `ahead_frames` past the virtual time at which the host took them.
 struct CaptureDelivery {
   uint32_t period_frames;
-  uint32_t spread_frames;
+  uint32_t ahead_frames;
+  uint32_t late_frames;
 };
-// A capture thread that hands each 10 ms period over as it comes.
-constexpr CaptureDelivery capture_in_10_ms_periods{480, 0};
+// A capture thread that hands each 10 ms period over as it comes, to a host taking it at once.
+constexpr CaptureDelivery capture_in_10_ms_periods{480, 0, 0};
 
 struct CaptureSampler {
   float frames[capture_ring_frames];  // frame n at n % capture_ring_frames

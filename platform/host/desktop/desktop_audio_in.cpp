@@ -18,18 +18,19 @@ constexpr uint16_t capture_period_frames = 480;
 // capture device is closed (its thread and descriptor with it, and the desktop's "microphone in
 // use" off) until the next read opens it again.
 constexpr uint64_t idle_reads_ticks = 250 * ticks_per_ms;
-// While a recording runs the host sleeps up to 32 ms between slices, and so takes frames up to that
-// long after they came.
+// While a recording runs the host sleeps up to 32 ms between slices: it runs the reads that far
+// past the frames it took when it woke.
 constexpr uint32_t host_sleep_frames = 1536;
-constexpr CaptureDelivery capture_from_sdl{capture_period_frames, host_sleep_frames};
+constexpr CaptureDelivery capture_from_sdl{capture_period_frames, host_sleep_frames, 0};
 // Through a sound server the capture is its own record stream, not SDL's: SDL's capture thread
 // takes the server's frames 10 ms at a time and wakes several hundred times a second for them,
 // which costs the program and the server more than all the rest of a recording. The stream's
-// fragments are looked for every 8 ms of virtual time, so they are taken up to 40 ms after they
-// came.
+// fragments are looked for every 8 ms of virtual time, so one that came while the host slept is
+// taken up to 40 ms after it came.
 constexpr uint64_t server_poll_ticks = 8 * ticks_per_ms;
 constexpr uint32_t server_poll_frames = 384;
-constexpr CaptureDelivery capture_from_server{pulse_in_fragment_frames, host_sleep_frames + server_poll_frames};
+constexpr CaptureDelivery capture_from_server{pulse_in_fragment_frames, host_sleep_frames,
+                                              host_sleep_frames + server_poll_frames};
 
 struct AudioIn {
   enum State { unopened, unavailable, running } state;
