@@ -8,7 +8,7 @@ run_packages=(
   build-essential cmake pkg-config
   libsdl2-dev           # the window, keyboard, mouse and sound of the desktop host
   libx11-dev            # the desktop host's watch on a failing X display
-  libpulse-dev          # the desktop host's sound output through a PulseAudio or PipeWire server
+  libpulse-dev          # the desktop host's sound and recording through a PulseAudio or PipeWire server
   console-setup-linux   # the console font the 8x16 glyph table is made from
   libsndfile1-dev libsoxr-dev  # the converter
 )

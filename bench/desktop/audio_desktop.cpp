@@ -138,7 +138,7 @@ double sampler_cpu(int rate_code) {
   static CaptureSampler sampler;
   static int16_t frames[480];
   uint64_t period_ticks = uint64_t(257 - rate_code) * ticks_per_timer_clock, next_read = 0;
-  capture_sampler_reset(sampler);
+  capture_sampler_reset(sampler, capture_in_10_ms_periods);
   double before = cpu_seconds();
   for (uint64_t now = 10 * ticks_per_ms; now <= oscillator_hz; now += 10 * ticks_per_ms) {
     capture_sampler_push(sampler, frames, 480, now);

@@ -19,7 +19,7 @@ constexpr uint64_t capture_period_ticks = 10 * ticks_per_ms;
 std::vector<uint8_t> read_input(const std::function<double(double)>& signal, uint64_t read_period_ticks,
                                 double seconds) {
   static CaptureSampler sampler;
-  capture_sampler_reset(sampler);
+  capture_sampler_reset(sampler, capture_in_10_ms_periods);
   std::vector<uint8_t> levels;
   std::vector<int16_t> chunk(capture_period_frames);
   uint64_t end_ticks = uint64_t(seconds * oscillator_hz), next_read = read_period_ticks, frames_sent = 0;
@@ -107,7 +107,7 @@ TEST(CaptureSampler, GivesTheSameBytesAsEver) {
   uint32_t noise = 1;
   int16_t chunk[capture_period_frames];
   for (uint64_t clocks : {125u, 256u, 57u, 26u}) {
-    capture_sampler_reset(sampler);
+    capture_sampler_reset(sampler, capture_in_10_ms_periods);
     uint64_t next_read = 1000;
     for (uint64_t now = capture_period_ticks; now <= oscillator_hz / 2; now += capture_period_ticks) {
       for (int16_t& value : chunk) {  // a fast sawtooth over a slow one and noise, in whole numbers
@@ -124,6 +124,56 @@ TEST(CaptureSampler, GivesTheSameBytesAsEver) {
     }
   }
   EXPECT_EQ(hash, 9502944583453842493ull);
+}
+
+// Frames that come 100 ms at a time, each fragment up to 5 ms after its last frame's time, and are
+// taken up to 40 ms after they came (by a host that sleeps 32 ms, running virtual time 12 to 44 ms
+// ahead of the wall, and looks for them every 8 ms of virtual time) keep their times: a 700 Hz
+// tone read at rate code 132 has one phase and one level in every tenth of a second of the take.
+TEST(CaptureSampler, KeepsTimesOfFragmentsTakenLate) {
+  static CaptureSampler sampler;
+  capture_sampler_reset(sampler, CaptureDelivery{4800, 1536, 1920});
+  constexpr double tone_hz = 700.0, amplitude = 16'000.0;
+  constexpr uint64_t fragment_frames = 4800, read_period_ticks = 125 * ticks_per_timer_clock;
+  std::vector<int16_t> fragment(fragment_frames);
+  std::vector<double> read_s;
+  std::vector<uint8_t> levels;
+  uint64_t frames_sent = 0, next_read = read_period_ticks, last_poll = 0;
+  for (uint64_t now = ticks_per_ms; now < 3 * oscillator_hz; now += ticks_per_ms) {
+    uint64_t ahead = 12 * ticks_per_ms, wall = now < ahead ? 0 : now - ahead - (now - ahead) % (32 * ticks_per_ms);
+    if (now - last_poll >= 8 * ticks_per_ms) {
+      last_poll = now;
+      for (;;) {
+        uint64_t fragments = frames_sent / fragment_frames, late_ticks = fragments * 7 % 6 * ticks_per_ms;
+        if ((frames_sent + fragment_frames) * oscillator_hz + late_ticks * sound_rate_hz > wall * sound_rate_hz) break;
+        for (uint64_t i = 0; i < fragment_frames; ++i) {
+          double t = double(frames_sent + i) / sound_rate_hz;
+          fragment[i] = int16_t(std::lround(amplitude * std::sin(2 * pi * tone_hz * t)));
+        }
+        capture_sampler_push(sampler, fragment.data(), fragment_frames, now);
+        frames_sent += fragment_frames;
+      }
+    }
+    for (; next_read < now + ticks_per_ms; next_read += read_period_ticks) {
+      levels.push_back(capture_sampler_level(sampler, next_read));
+      read_s.push_back(double(next_read) / oscillator_hz);
+    }
+  }
+  // Each tenth of a second from 0.5 s on: the tone's phase against the read times, and its level.
+  size_t window = levels.size() / 30;
+  double first_phase = 0.0;
+  for (size_t from = 5 * window; from + window <= levels.size(); from += window) {
+    double re = 0.0, im = 0.0;
+    for (size_t n = from; n < from + window; ++n) {
+      re += (levels[n] - 128.0) * std::cos(2 * pi * tone_hz * read_s[n]);
+      im += (levels[n] - 128.0) * std::sin(2 * pi * tone_hz * read_s[n]);
+    }
+    double phase = std::atan2(im, re), level = 2 * std::hypot(re, im) / double(window);
+    if (from == 5 * window) first_phase = phase;
+    double turned = std::remainder(phase - first_phase, 2 * pi);
+    EXPECT_NEAR(turned, 0.0, 0.02) << "the tone's phase at " << read_s[from] << " s";
+    EXPECT_NEAR(level, amplitude / 256.0, 0.5) << "the tone's level at " << read_s[from] << " s";
+  }
 }
 
 }  // namespace

@@ -24,10 +24,13 @@ constexpr int kernel_steps_per_period = 256;
 constexpr int longest_reach_frames = 400;
 constexpr double kaiser_beta = 6.8;
 constexpr double pi = 3.14159265358979323846;
-// Lags outside these, when frames come in, mean the device's clock has drifted from virtual time
-// or a period came late: the reads are put back to the fixed latency.
-constexpr int64_t shortest_lag_frames = capture_latency_frames - 224;
-constexpr int64_t longest_lag_frames = capture_latency_frames + 480;
+// The reads stay a period, the reads' run ahead and the frames' lateness behind the newest frame,
+// and this much more for the low-pass's reach ahead and a slice, with room for the period's jitter.
+constexpr int64_t reach_and_slice_frames = 384;
+// Lags outside the delivery's unevenness by more than these, when frames come in, mean the
+// device's clock has drifted from virtual time or a period came late: the reads are put back to
+// the fixed latency.
+constexpr int64_t late_by_frames = 224;
 constexpr uint64_t ring_mask = capture_ring_frames - 1;
 
 // The kernel's shape against u = distance x cutoff, from 0 on, with each step's rise to the next
@@ -70,7 +73,7 @@ int64_t read_position_units(const CaptureSampler& sampler, uint64_t ticks) {
 }
 
 void anchor(CaptureSampler& sampler, uint64_t now_ticks) {
-  int64_t wanted = int64_t(sampler.frames_written) - capture_latency_frames;
+  int64_t wanted = int64_t(sampler.frames_written) - sampler.latency_frames;
   sampler.read_offset_units = wanted * int64_t(frame_units_per_frame) - int64_t(now_ticks * frame_units_per_tick);
   sampler.anchored = true;
 }
@@ -86,9 +89,17 @@ float frame_at(const CaptureSampler& sampler, int64_t n) {
   return sampler.frames[uint64_t(n > newest ? newest : n < oldest ? oldest : n) & ring_mask];
 }
 
+// Built for AVX2 too, where the processor has it: its wider vectors work out the weights in a
+// fifth less time, with the same arithmetic (no fused multiply-adds) and so the same bytes.
+#if defined(__x86_64__)
+#define ALSO_FOR_AVX2 __attribute__((target_clones("avx2", "default")))
+#else
+#define ALSO_FOR_AVX2
+#endif
+
 // The windowed sinc at `cutoff` (cycles a frame) centred `phase` after frame `centre`, its weights
 // summed to 1 so that a steady input comes out unchanged.
-double filtered(const CaptureSampler& sampler, int64_t centre, double phase, double cutoff) {
+ALSO_FOR_AVX2 double filtered(const CaptureSampler& sampler, int64_t centre, double phase, double cutoff) {
   int reach = int(kernel_reach_periods / cutoff) + 1;
   if (reach > longest_reach_frames) reach = longest_reach_frames;
   // The weights first, each on its own (a loop without branches, for the vectorizer); the frames
@@ -115,7 +126,11 @@ double filtered(const CaptureSampler& sampler, int64_t centre, double phase, dou
 
 }  // namespace
 
-void capture_sampler_reset(CaptureSampler& sampler) {
+void capture_sampler_reset(CaptureSampler& sampler, CaptureDelivery delivery) {
+  int64_t period = delivery.period_frames, late = delivery.late_frames;
+  sampler.latency_frames = period + delivery.ahead_frames + late + reach_and_slice_frames;
+  sampler.shortest_lag_frames = sampler.latency_frames - late - late_by_frames;
+  sampler.longest_lag_frames = sampler.latency_frames + period + late;
   for (float& frame : sampler.frames) frame = 0.0f;
   sampler.frames_written = 0;
   sampler.anchored = false;
@@ -131,7 +146,7 @@ void capture_sampler_push(CaptureSampler& sampler, const int16_t* frames, size_t
   if (!sampler.anchored) return anchor(sampler, now_ticks);
   int64_t lag =
       int64_t(sampler.frames_written) - read_position_units(sampler, now_ticks) / int64_t(frame_units_per_frame);
-  if (lag < shortest_lag_frames || lag > longest_lag_frames) anchor(sampler, now_ticks);
+  if (lag < sampler.shortest_lag_frames || lag > sampler.longest_lag_frames) anchor(sampler, now_ticks);
 }
 
 uint8_t capture_sampler_level(CaptureSampler& sampler, uint64_t at_ticks) {

@@ -1,14 +1,22 @@
 // The sampling input's signal from 48 kHz capture frames: the level at any virtual time, read a
-// fixed 18 ms behind the newest frame and low-passed below half the rate the reads come at.
+// fixed distance behind the newest frame and low-passed below half the rate the reads come at.
 // Models no input gain, no clipping of the converter before it, no noise.
 #pragma once
 #include <cstddef>
 #include <cstdint>
 
-constexpr int capture_ring_frames = 8192;
-// How far the reads stay behind the newest frame: one capture period of 10 ms, the low-pass's
-// reach ahead and a slice, with room for the period's jitter.
-constexpr int capture_latency_frames = 864;
+constexpr int capture_ring_frames = 16384;
+
+// How the frames come in: a period's worth at a time, taken by the host up to `late_frames` after
+// they came (a host that looks for them now and then rather than being handed them at once), with
+// the reads running up to `ahead_frames` past the virtual time at which the host took them.
+struct CaptureDelivery {
+  uint32_t period_frames;
+  uint32_t ahead_frames;
+  uint32_t late_frames;
+};
+// A capture thread that hands each 10 ms period over as it comes, to a host taking it at once.
+constexpr CaptureDelivery capture_in_10_ms_periods{480, 0, 0};
 
 struct CaptureSampler {
   float frames[capture_ring_frames];  // frame n at n % capture_ring_frames
@@ -17,9 +25,12 @@ struct CaptureSampler {
   int64_t read_offset_units;  // frame position of tick t, in 1/715,909 frame: t * 2,400 + this
   uint64_t last_read_ticks;   // 0 before the first read
   double read_period_ticks;   // the spacing of recent reads, smoothed
+  // How far the reads stay behind the newest frame, and the lags at which frames come in that
+  // tell of a drifted clock or a late period rather than the delivery's own unevenness.
+  int64_t latency_frames, shortest_lag_frames, longest_lag_frames;
 };
 
-void capture_sampler_reset(CaptureSampler& sampler);
+void capture_sampler_reset(CaptureSampler& sampler, CaptureDelivery delivery);
 
 // `count` frames that had come in by virtual time `now_ticks`, oldest first.
 void capture_sampler_push(CaptureSampler& sampler, const int16_t* frames, size_t count, uint64_t now_ticks);

@@ -3,9 +3,11 @@
 #include <SDL.h>
 
 #include <cstdio>
+#include <cstring>
 
 #include "platform/host/audio/capture_sampler.h"
 #include "platform/host/audio/output_clock.h"
+#include "platform/host/desktop/desktop_pulse_in.h"
 #include "platform/host/host.h"
 #include "platform/pc/machine.h"
 
@@ -16,20 +18,43 @@ constexpr uint16_t capture_period_frames = 480;
 // capture device is closed (its thread and descriptor with it, and the desktop's "microphone in
 // use" off) until the next read opens it again.
 constexpr uint64_t idle_reads_ticks = 250 * ticks_per_ms;
+// While a recording runs the host sleeps up to 32 ms between slices: it runs the reads that far
+// past the frames it took when it woke.
+constexpr uint32_t host_sleep_frames = 1536;
+constexpr CaptureDelivery capture_from_sdl{capture_period_frames, host_sleep_frames, 0};
+// Through a sound server the capture is its own record stream, not SDL's: SDL's capture thread
+// takes the server's frames 10 ms at a time and wakes several hundred times a second for them,
+// which costs the program and the server more than all the rest of a recording. The stream's
+// fragments are looked for every 8 ms of virtual time, so one that came while the host slept is
+// taken up to 40 ms after it came.
+constexpr uint64_t server_poll_ticks = 8 * ticks_per_ms;
+constexpr uint32_t server_poll_frames = 384;
+constexpr CaptureDelivery capture_from_server{pulse_in_fragment_frames, host_sleep_frames,
+                                              host_sleep_frames + server_poll_frames};
 
 struct AudioIn {
   enum State { unopened, unavailable, running } state;
+  bool from_server;
   SDL_AudioDeviceID device;
   uint64_t last_read_ticks;
+  uint64_t last_poll_ticks;
   CaptureSampler sampler;
   int16_t frames[4096];
 } in;
+
+// SDL's output goes to a sound server: the capture can go to it directly.
+bool through_server() {
+  const char* driver = SDL_GetCurrentAudioDriver();
+  return driver && (std::strcmp(driver, "pulseaudio") == 0 || std::strcmp(driver, "pipewire") == 0);
+}
 
 bool open_capture() {
   if (!SDL_WasInit(SDL_INIT_AUDIO)) {
     std::fprintf(stderr, "sampler8: no sound input: no sound driver started\n");
     return false;
   }
+  in.from_server = through_server() && desktop_pulse_in_open();
+  if (in.from_server) return true;
   SDL_AudioSpec wanted{}, got{};
   wanted.freq = sound_rate_hz;
   wanted.format = AUDIO_S16SYS;
@@ -44,11 +69,19 @@ bool open_capture() {
 }
 
 void start_reading(uint64_t at_ticks) {
-  capture_sampler_reset(in.sampler);
-  SDL_ClearQueuedAudio(in.device);
-  SDL_PauseAudioDevice(in.device, 0);
+  capture_sampler_reset(in.sampler, in.from_server ? capture_from_server : capture_from_sdl);
+  if (!in.from_server) {
+    SDL_ClearQueuedAudio(in.device);
+    SDL_PauseAudioDevice(in.device, 0);
+  }
   in.last_read_ticks = at_ticks;
+  in.last_poll_ticks = at_ticks;
   in.state = AudioIn::running;
+}
+
+size_t take_frames() {
+  if (in.from_server) return desktop_pulse_in_read(in.frames, sizeof in.frames / sizeof in.frames[0]);
+  return SDL_DequeueAudio(in.device, in.frames, sizeof in.frames) / sizeof(int16_t);
 }
 
 }  // namespace
@@ -77,11 +110,11 @@ void desktop_audio_in_slice(uint64_t now_ticks) {
     desktop_audio_in_close();
     return;
   }
-  for (;;) {
-    uint32_t bytes = SDL_DequeueAudio(in.device, in.frames, sizeof in.frames);
-    if (bytes == 0) break;
-    capture_sampler_push(in.sampler, in.frames, bytes / sizeof(int16_t), now_ticks);
+  if (in.from_server) {
+    if (now_ticks - in.last_poll_ticks < server_poll_ticks) return;
+    in.last_poll_ticks = now_ticks;
   }
+  for (size_t count; (count = take_frames()) != 0;) capture_sampler_push(in.sampler, in.frames, count, now_ticks);
 }
 
 bool desktop_audio_in_at_rest() { return in.state != AudioIn::running; }
@@ -89,6 +122,12 @@ bool desktop_audio_in_at_rest() { return in.state != AudioIn::running; }
 bool desktop_audio_in_missing() { return in.state == AudioIn::unavailable; }
 
 void desktop_audio_in_close() {
-  if (in.state == AudioIn::running) SDL_CloseAudioDevice(in.device);
+  if (in.state == AudioIn::running) {
+    if (in.from_server) {
+      desktop_pulse_in_close();
+    } else {
+      SDL_CloseAudioDevice(in.device);
+    }
+  }
   in.state = AudioIn::unopened;
 }

@@ -44,10 +44,10 @@ constexpr uint64_t busy_lead_ns = 1'000'000;
 // While the sound driver runs (the timer interrupt masked) virtual time is kept ahead of the wall:
 // a play as far as the sound output lets it be queued, so that a stall of the host that long (an
 // X server busy for 16 ms) leaves no gap, and the host wakes seldom instead of every slice (a
-// wake-up costs more than all the sound work between two). While capture runs, 12 to 28 ms: the
-// recorder reads it 18 ms behind its newest frame, so the lead may swing by less than that.
+// wake-up costs more than all the sound work between two). While capture runs, 12 to 44 ms: the
+// host wakes every 32 ms, and the capture's reads keep behind its newest frame by that sleep too.
 constexpr uint64_t record_lead_low_ns = 12'000'000;
-constexpr uint64_t record_lead_high_ns = 28'000'000;
+constexpr uint64_t record_lead_high_ns = 44'000'000;
 // A slice of nothing but input polls with no sound to move is the program waiting for a command:
 // the host blocks until a window event, at most this long (so that a break signal is taken within it),
 // and the clock then moves on by the wall time that passed.

@@ -46,7 +46,7 @@ int frames_due(uint64_t now_ticks) {
 int host_sampling_input(uint64_t at_ticks) {
   if (!in.open) {
     if (web_page_capture_state() == WebCapture::unavailable) return -1;
-    capture_sampler_reset(in.sampler);
+    capture_sampler_reset(in.sampler, capture_in_10_ms_periods);
     web_page_capture_open();
     in.open = true;
     in.metering = false;

@@ -1,0 +1,15 @@
+// Capture straight from the sound server (PulseAudio, or PipeWire serving its protocol): a record
+// stream of 48 kHz mono frames in 100 ms fragments, read from the host's slices, with no thread.
+// Models nothing of the device behind the server; does not choose the source (the server's default).
+#pragma once
+#include <cstddef>
+#include <cstdint>
+
+constexpr uint32_t pulse_in_fragment_frames = 4800;  // 100 ms
+
+// Connects and starts the stream; false when there is no server to reach or it records nothing,
+// and then nothing is left open.
+bool desktop_pulse_in_open();
+// Up to `most` frames that have come, oldest first; 0 when none has (or the stream has failed).
+size_t desktop_pulse_in_read(int16_t* frames, size_t most);
+void desktop_pulse_in_close();
