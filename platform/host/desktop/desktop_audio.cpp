@@ -260,8 +260,9 @@ void desktop_audio_open(bool smooth) {
   const char* driver = SDL_getenv("SDL_AUDIODRIVER");
   bool server_allowed = !driver || !driver[0] || std::strstr(driver, "pulseaudio") || std::strstr(driver, "pipewire");
   out.server = server_allowed && pulse_out_connect();
-  // The capture device is SDL's either way.
-  bool sdl_started = SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
+  // Through the server SDL's sound is not started at all: the capture is the server's too, and
+  // SDL's own way to a server with no sink crashes as it starts.
+  bool sdl_started = !out.server && SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
   if (out.server) {
     step_renderer_reset(out.renderer, 0, dac_level());
     out.resting = true;
@@ -277,6 +278,8 @@ void desktop_audio_slice(uint64_t now_ticks, int64_t ahead_ns) {
   desktop_audio_in_slice(now_ticks);
 }
 
+bool desktop_audio_through_server() { return out.server; }
+
 AudioLead desktop_audio_play_lead() { return out.server ? server_lead : device_lead; }
 
 bool desktop_audio_drop_unheard() {
@@ -286,7 +289,9 @@ bool desktop_audio_drop_unheard() {
 }
 
 bool desktop_audio_at_rest() {
-  bool output_rests = out.server ? out.resting : out.device == 0 || out.resting;
+  // The server's stream is closed once it has played its last sound out: until then the host
+  // keeps waking to see it closed, and a sound that comes meanwhile finds it still open.
+  bool output_rests = out.server ? out.resting && !pulse_out_stream_open() : out.device == 0 || out.resting;
   return output_rests && desktop_audio_in_at_rest();
 }
 

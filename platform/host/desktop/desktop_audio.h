@@ -7,6 +7,8 @@
 void desktop_audio_open(bool smooth);
 // Moves sound out and in up to virtual time `now_ticks`, which runs `ahead_ns` before the wall.
 void desktop_audio_slice(uint64_t now_ticks, int64_t ahead_ns);
+// The sound goes to a PulseAudio (or PipeWire) server by its own stream, not through SDL.
+bool desktop_audio_through_server();
 // How far ahead of the wall a sound is rendered while it plays: what the output lets be queued.
 struct AudioLead {
   uint64_t low_ns, high_ns;

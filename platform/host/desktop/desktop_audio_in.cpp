@@ -7,6 +7,7 @@
 
 #include "platform/host/audio/capture_sampler.h"
 #include "platform/host/audio/output_clock.h"
+#include "platform/host/desktop/desktop_audio.h"
 #include "platform/host/desktop/desktop_pulse_in.h"
 #include "platform/host/host.h"
 #include "platform/pc/machine.h"
@@ -42,19 +43,17 @@ struct AudioIn {
   int16_t frames[4096];
 } in;
 
-// SDL's output goes to a sound server: the capture can go to it directly.
-bool through_server() {
-  const char* driver = SDL_GetCurrentAudioDriver();
-  return driver && (std::strcmp(driver, "pulseaudio") == 0 || std::strcmp(driver, "pipewire") == 0);
-}
-
 bool open_capture() {
+  in.from_server = desktop_audio_through_server();
+  if (in.from_server) {
+    if (desktop_pulse_in_open()) return true;
+    std::fprintf(stderr, "sampler8: no sound input: the sound server gives no recording stream\n");
+    return false;
+  }
   if (!SDL_WasInit(SDL_INIT_AUDIO)) {
     std::fprintf(stderr, "sampler8: no sound input: no sound driver started\n");
     return false;
   }
-  in.from_server = through_server() && desktop_pulse_in_open();
-  if (in.from_server) return true;
   SDL_AudioSpec wanted{}, got{};
   wanted.freq = sound_rate_hz;
   wanted.format = AUDIO_S16SYS;

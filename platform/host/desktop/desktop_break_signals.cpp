@@ -1,7 +1,11 @@
 #include "platform/host/desktop/desktop_break_signals.h"
 
+#include <semaphore.h>
+
 #include <atomic>
+#include <cerrno>
 #include <csignal>
+#include <thread>
 
 namespace {
 
@@ -20,9 +24,20 @@ constexpr int ignored_signals[] = {SIGPIPE, SIGXFSZ};
 std::atomic<int> first_signal;
 static_assert(std::atomic<int>::is_always_lock_free, "a signal handler may touch only lock-free atomics");
 
+// Posted by the handler (sem_post may be called from one): a thread of its own then wakes the
+// host, which may be blocked until a window event, without the host polling for the signal.
+sem_t break_posted;
+void (*wake_host)();
+
 void on_break_signal(int number) {
   int none = 0;
-  first_signal.compare_exchange_strong(none, number);
+  if (first_signal.compare_exchange_strong(none, number)) sem_post(&break_posted);
+}
+
+void pass_breaks_on() {
+  for (;;) {
+    if (sem_wait(&break_posted) == 0) wake_host();
+  }
 }
 
 void catch_if_default(int number, const struct sigaction& action) {
@@ -32,7 +47,10 @@ void catch_if_default(int number, const struct sigaction& action) {
 
 }  // namespace
 
-void desktop_break_signals_catch() {
+void desktop_break_signals_catch(void (*wake)()) {
+  wake_host = wake;
+  sem_init(&break_posted, 0, 0);
+  std::thread(pass_breaks_on).detach();
   struct sigaction action {};
   action.sa_handler = on_break_signal;
   // Calls interrupted by a signal are restarted, so that a storm of them fails no read or write.
@@ -45,5 +63,7 @@ void desktop_break_signals_catch() {
   action.sa_handler = SIG_IGN;
   for (int number : ignored_signals) catch_if_default(number, action);
 }
+
+bool desktop_break_signal_waiting() { return first_signal.load() != 0; }
 
 int desktop_break_signal_take() { return first_signal.exchange(0); }

@@ -4,8 +4,11 @@
 
 // Catches every such signal that is still at its default, from now on and in every thread; one
 // ignored or handled when the program starts (under nohup, a profiler's) is left so. SIGPIPE and
-// SIGXFSZ are ignored.
-void desktop_break_signals_catch();
+// SIGXFSZ are ignored. `wake` is called, from a thread of its own, after each break signal that
+// finds none waiting to be taken.
+void desktop_break_signals_catch(void (*wake)());
 
+// A break signal came that is not yet taken (one before the window opened woke nothing).
+bool desktop_break_signal_waiting();
 // The number of the first break signal since the last call; 0 when none came.
 int desktop_break_signal_take();

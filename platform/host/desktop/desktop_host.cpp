@@ -49,9 +49,8 @@ constexpr uint64_t busy_lead_ns = 1'000'000;
 constexpr uint64_t record_lead_low_ns = 12'000'000;
 constexpr uint64_t record_lead_high_ns = 44'000'000;
 // A slice of nothing but input polls with no sound to move is the program waiting for a command:
-// the host blocks until a window event, at most this long (so that a break signal is taken within it),
-// and the clock then moves on by the wall time that passed.
-constexpr uint32_t wait_limit_ms = 50;
+// the host blocks until a window event (a break signal sends one), and the clock then moves on by
+// the wall time that passed.
 // Window events are taken at every wake-up and at least this often, so input waits no longer.
 constexpr uint64_t input_interval_ns = 16'000'000;
 constexpr uint16_t rows_without_terminal = 25;
@@ -62,7 +61,8 @@ struct DesktopHost {
   uint64_t origin_ticks;
   uint64_t last_input_ns;
   bool audio_open;
-  bool open_fullscreen;  // asked for on the command line, done once the window is open
+  bool open_fullscreen;           // asked for on the command line, done once the window is open
+  bool sound_driver_was_running;  // at the slice before
 } host;
 
 // A break signal ends the program with 128 + the signal's number, the status a shell shows for a
@@ -124,10 +124,18 @@ Pace keep_pace(uint64_t now_ticks, uint64_t low_ns, uint64_t high_ns, bool woken
   return {wall, false};
 }
 
-// The program only waits: blocks until a window event or the wait limit, then brings virtual
+// A break signal wakes a host blocked on window events with an event of its own, which the
+// input ignores.
+void wake_for_break() {
+  SDL_Event wake{};
+  wake.type = SDL_USEREVENT;
+  SDL_PushEvent(&wake);
+}
+
+// The program only waits: blocks until a window event, then brings virtual
 // time up to the wall, as the polls would have in that time.
 Pace wait_for_event(uint64_t now_ticks) {
-  SDL_WaitEventTimeout(nullptr, int(wait_limit_ms));
+  if (!desktop_break_signal_waiting()) SDL_WaitEvent(nullptr);
   uint64_t due = wall_due_ns(now_ticks);
   uint64_t wall = monotonic_ns();
   if (wall > due) {
@@ -177,7 +185,7 @@ void desktop_host_start(const DesktopHostOptions& options) {
   // The break is the host's from the start: SDL's own handler would exist only while its event
   // subsystem is up, and would turn SIGINT into a quit event.
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-  desktop_break_signals_catch();
+  desktop_break_signals_catch(wake_for_break);
   // After the break is caught: a signal during a conversion ends the program once it is done,
   // leaving no part-made file in the cache.
   if (options.file_to_load) desktop_file_open(options.file_to_load);
@@ -226,17 +234,24 @@ void host_slice(uint64_t now_ticks) {
   bool window_usable = desktop_video_is_open() && !desktop_x11_display_failed();
   bool drawing_paused = machine.only_waiting || sound_driver_running;
   Pace pace;
+  AudioLead lead = desktop_audio_play_lead();
+  // At the slice after a play the server's stream is yet to have the sound's last frames and its
+  // tail: virtual time keeps its lead until then. Falling back to the wall at once, the host would
+  // sleep out the queue the server plays from before it sent them, and the sound would break just
+  // before its end.
+  bool play_ended = host.sound_driver_was_running && !sound_driver_running;
+  host.sound_driver_was_running = sound_driver_running;
+  uint64_t low_ns = play_ended && desktop_audio_through_server() ? lead.low_ns : 0;
   if (sound_driver_running && desktop_audio_in_at_rest()) {
-    AudioLead lead = desktop_audio_play_lead();
     pace = keep_pace(now_ticks, lead.low_ns, lead.high_ns, window_usable);
   } else if (sound_driver_running) {
     pace = keep_pace(now_ticks, record_lead_low_ns, record_lead_high_ns);
   } else if (desktop_video_frame_pending(drawing_paused)) {
-    pace = keep_pace(now_ticks, 0, busy_lead_ns);
+    pace = keep_pace(now_ticks, low_ns, low_ns + busy_lead_ns);
   } else if (machine.only_waiting && window_usable && desktop_audio_at_rest()) {
     pace = wait_for_event(now_ticks);
   } else {
-    pace = keep_pace(now_ticks, 0, idle_lead_ns);
+    pace = keep_pace(now_ticks, low_ns, low_ns + idle_lead_ns);
   }
   if (int number = desktop_break_signal_take()) console_break(signal_exit_base + number);
   if (window_usable && (pace.slept || pace.wall_ns - host.last_input_ns >= input_interval_ns)) {
