@@ -27,7 +27,8 @@ PY
 start_x
 cd "$work"
 
-# SDL's own driver for the server waits for it with no limit: the one asked for here has none.
+# SDL's own driver for the server would wait for a stopped one with no limit: SDL is asked for
+# another, which finds nothing, so the program goes on without sound, saying so in one line.
 kill -STOP "$server_pid"
 launch SDL_AUDIODRIVER=pipewire
 quit_program
