@@ -1,6 +1,7 @@
 #include "platform/host/desktop/desktop_pulse_out.h"
 
 #include <pulse/pulseaudio.h>
+#include <pulse/rtclock.h>
 #include <unistd.h>
 
 #include "platform/host/audio/output_clock.h"
@@ -18,12 +19,16 @@ constexpr uint32_t start_bytes = 10 * bytes_per_ms;
 constexpr uint32_t target_bytes = 160 * bytes_per_ms;
 constexpr uint32_t request_bytes = 10 * bytes_per_ms;
 constexpr int exit_drain_limit_ms = 3000;
+// A server that has not answered a connection or a stream's start in this long is taken for none.
+constexpr pa_usec_t answer_limit_us = 1'000'000;
 
 struct PulseOut {
   pa_threaded_mainloop* loop;
   pa_context* context;
   pa_stream* stream;  // only while a sound is heard
   pa_operation* drain;
+  bool answer_overdue;
+  bool play_left;  // a play the server failed to start stays silent until the next rest
 } pulse;
 
 void signal_loop(void*) { pa_threaded_mainloop_signal(pulse.loop, 0); }
@@ -32,14 +37,36 @@ void signal_on_stream(pa_stream*, void* data) { signal_loop(data); }
 
 bool context_ready() { return pulse.context && pa_context_get_state(pulse.context) == PA_CONTEXT_READY; }
 
-// With the loop locked: waits until the context is ready or has failed.
-bool wait_context() {
-  for (;;) {
-    pa_context_state_t state = pa_context_get_state(pulse.context);
-    if (state == PA_CONTEXT_READY) return true;
-    if (!PA_CONTEXT_IS_GOOD(state)) return false;
-    pa_threaded_mainloop_wait(pulse.loop);
-  }
+enum class Progress { waiting, ready, failed };
+
+Progress context_progress() {
+  pa_context_state_t state = pa_context_get_state(pulse.context);
+  if (state == PA_CONTEXT_READY) return Progress::ready;
+  return PA_CONTEXT_IS_GOOD(state) ? Progress::waiting : Progress::failed;
+}
+
+Progress stream_progress() {
+  pa_stream_state_t state = pa_stream_get_state(pulse.stream);
+  if (state == PA_STREAM_READY) return Progress::ready;
+  return PA_STREAM_IS_GOOD(state) ? Progress::waiting : Progress::failed;
+}
+
+void mark_overdue(pa_mainloop_api*, pa_time_event*, const timeval*, void*) {
+  pulse.answer_overdue = true;
+  pa_threaded_mainloop_signal(pulse.loop, 0);
+}
+
+// With the loop locked: waits until the server has answered, or the limit has passed (a server
+// stopped, or one that takes the socket and never replies).
+bool wait_answer(Progress (*progress)()) {
+  pulse.answer_overdue = false;
+  pa_time_event* limit =
+      pa_context_rttime_new(pulse.context, pa_rtclock_now() + answer_limit_us, mark_overdue, nullptr);
+  if (!limit) return false;
+  Progress now = progress();
+  for (; now == Progress::waiting && !pulse.answer_overdue; now = progress()) pa_threaded_mainloop_wait(pulse.loop);
+  pa_threaded_mainloop_get_api(pulse.loop)->time_free(limit);
+  return now == Progress::ready;
 }
 
 void drop_context() {
@@ -59,7 +86,8 @@ bool connect_context() {
   pa_proplist_free(properties);
   if (!pulse.context) return false;
   pa_context_set_state_callback(pulse.context, signal_on_context, nullptr);
-  if (pa_context_connect(pulse.context, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) < 0 || !wait_context()) {
+  if (pa_context_connect(pulse.context, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) < 0 ||
+      !wait_answer(context_progress)) {
     drop_context();
     return false;
   }
@@ -89,19 +117,15 @@ bool open_stream() {
   if (!pulse.stream) return false;
   pa_stream_set_state_callback(pulse.stream, signal_on_stream, nullptr);
   pa_buffer_attr buffer{uint32_t(-1), target_bytes, start_bytes, request_bytes, uint32_t(-1)};
-  if (pa_stream_connect_playback(pulse.stream, nullptr, &buffer, PA_STREAM_ADJUST_LATENCY, nullptr, nullptr) < 0) {
+  if (pa_stream_connect_playback(pulse.stream, nullptr, &buffer, PA_STREAM_ADJUST_LATENCY, nullptr, nullptr) < 0 ||
+      !wait_answer(stream_progress)) {
     close_stream();
+    // A stream the server has not yet answered for cannot be withdrawn alone; left, it would be
+    // taken once the server answers again and keep its sink awake.
+    drop_context();
     return false;
   }
-  for (;;) {
-    pa_stream_state_t state = pa_stream_get_state(pulse.stream);
-    if (state == PA_STREAM_READY) return true;
-    if (!PA_STREAM_IS_GOOD(state)) {
-      close_stream();
-      return false;
-    }
-    pa_threaded_mainloop_wait(pulse.loop);
-  }
+  return true;
 }
 
 }  // namespace
@@ -126,10 +150,10 @@ void pulse_out_write(const int16_t* frames, size_t count) {
   pa_threaded_mainloop_lock(pulse.loop);
   cancel_drain();
   if (pulse.stream && pa_stream_get_state(pulse.stream) != PA_STREAM_READY) close_stream();
-  // A server that cannot be reached now is tried again at the next sound; until then, silence.
-  if (pulse.stream || open_stream()) {
-    pa_stream_write(pulse.stream, frames, count * sizeof(int16_t), nullptr, 0, PA_SEEK_RELATIVE);
-  }
+  // A server that cannot be reached now is tried again at the next play, not at every write of
+  // this one, each of which would wait for it; until then, silence.
+  if (!pulse.play_left && !pulse.stream) pulse.play_left = !open_stream();
+  if (pulse.stream) pa_stream_write(pulse.stream, frames, count * sizeof(int16_t), nullptr, 0, PA_SEEK_RELATIVE);
   pa_threaded_mainloop_unlock(pulse.loop);
 }
 
@@ -143,6 +167,7 @@ void pulse_out_flush() {
 
 void pulse_out_wind_down() {
   pa_threaded_mainloop_lock(pulse.loop);
+  pulse.play_left = false;
   if (pulse.stream && pa_stream_get_state(pulse.stream) != PA_STREAM_READY) {
     close_stream();
   } else if (pulse.stream && !pulse.drain) {
