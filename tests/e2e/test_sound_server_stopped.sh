@@ -27,10 +27,10 @@ PY
 start_x
 cd "$work"
 
-# SDL's own driver for the server would wait for a stopped one with no limit: SDL is asked for
-# another, which finds nothing, so the program goes on without sound, saying so in one line.
+# Started against a stopped server, with no driver named: the program goes on without sound,
+# saying so in one line (SDL's own driver for the server would wait for it with no limit).
 kill -STOP "$server_pid"
-launch SDL_AUDIODRIVER=pipewire
+launch SDL_AUDIODRIVER=
 quit_program
 [ "$exit_status" = 25 ] || fail "started against a stopped server: exit status $exit_status"
 [ "$(grep -vc '^sampler8: no sound output: ' "$work/stderr")" = 0 ] &&

@@ -259,7 +259,13 @@ void desktop_audio_open(bool smooth) {
   // A driver named for SDL other than the server's is taken as asked (the tests' file driver).
   const char* driver = SDL_getenv("SDL_AUDIODRIVER");
   bool server_allowed = !driver || !driver[0] || std::strstr(driver, "pulseaudio") || std::strstr(driver, "pipewire");
-  out.server = server_allowed && pulse_out_connect();
+  PulseServer server = server_allowed ? pulse_out_connect() : PulseServer::none;
+  out.server = server == PulseServer::answered;
+  if (server == PulseServer::silent) {
+    // SDL's own way to the server would wait on it with no limit.
+    std::fprintf(stderr, "sampler8: no sound output: the sound server does not answer\n");
+    return;
+  }
   // Through the server SDL's sound is not started at all: the capture is the server's too, and
   // SDL's own way to a server with no sink crashes as it starts.
   bool sdl_started = !out.server && SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;

@@ -130,19 +130,21 @@ bool open_stream() {
 
 }  // namespace
 
-bool pulse_out_connect() {
+PulseServer pulse_out_connect() {
   pulse.loop = pa_threaded_mainloop_new();
-  if (!pulse.loop) return false;
+  if (!pulse.loop) return PulseServer::none;
   if (pa_threaded_mainloop_start(pulse.loop) < 0) {
     pa_threaded_mainloop_free(pulse.loop);
     pulse.loop = nullptr;
-    return false;
+    return PulseServer::none;
   }
   pa_threaded_mainloop_lock(pulse.loop);
   bool connected = connect_context();
+  bool overdue = pulse.answer_overdue;
   pa_threaded_mainloop_unlock(pulse.loop);
-  if (!connected) pulse_out_disconnect();
-  return connected;
+  if (connected) return PulseServer::answered;
+  pulse_out_disconnect();
+  return overdue ? PulseServer::silent : PulseServer::none;
 }
 
 void pulse_out_write(const int16_t* frames, size_t count) {

@@ -5,8 +5,10 @@
 #include <cstddef>
 #include <cstdint>
 
-// Connects to the user's server, never starting one: false when none answers.
-bool pulse_out_connect();
+// Connects to the user's server, never starting one. `silent`: a server is there but did not
+// answer in time (stopped), which any other way to it would wait on too.
+enum class PulseServer { answered, none, silent };
+PulseServer pulse_out_connect();
 // Queues 48 kHz mono frames behind those already queued, opening the stream for the first.
 void pulse_out_write(const int16_t* frames, size_t count);
 // Drops every frame the server holds and has not yet played.
