@@ -12,6 +12,7 @@ Usage: desktop_cost.py BUILD_DIR [RUNS]
 import math, os, statistics, subprocess, sys, tempfile, time
 
 import program_window
+from sound_monitor import cpu_and_switches
 from program_window import keys
 
 build = sys.argv[1] if len(sys.argv) > 1 else "build"
@@ -26,14 +27,7 @@ def rate_hz(code):
 
 
 def cpu_ns(pid):
-    total = 0
-    for task in os.listdir(f"/proc/{pid}/task"):
-        try:
-            with open(f"/proc/{pid}/task/{task}/schedstat") as f:
-                total += int(f.read().split()[0])
-        except OSError:
-            pass
-    return total
+    return cpu_and_switches(pid)[0]
 
 
 def share(pid, seconds):

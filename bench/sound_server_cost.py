@@ -22,9 +22,11 @@ Keys go through XTest on a connection of our own, so the moment of each is known
 millisecond. Prints figures; asserts none.
 Usage: sound_server_cost.py BUILD_DIR [RUNS]
 """
-import ctypes, math, os, statistics, subprocess, sys, tempfile, threading, time
+import ctypes, math, os, statistics, subprocess, sys, tempfile, time
 
 import program_window
+import sound_monitor
+from sound_monitor import cpu_and_switches, monitor_hz
 
 build = sys.argv[1] if len(sys.argv) > 1 else "build"
 runs = int(sys.argv[2]) if len(sys.argv) > 2 else 5
@@ -34,7 +36,6 @@ server_tool = os.environ.get("SOUND_SERVER_TOOL", os.path.join(here, "..", "..",
 work = tempfile.mkdtemp(prefix="sampler8-server-cost-")
 server_dir = os.path.join(work, "server")
 clock_hz = 1_193_182
-monitor_hz = 48000
 span_255_s = 0.25  # one play at 255 and what follows it, for program and peer alike
 
 
@@ -42,35 +43,12 @@ def rate_hz(code):
     return clock_hz / (257 - code)
 
 
-def tasks(pid):
-    try:
-        return os.listdir(f"/proc/{pid}/task")
-    except OSError:
-        return []
-
-
 def cpu_ns(pid):
-    total = 0
-    for task in tasks(pid):
-        try:
-            with open(f"/proc/{pid}/task/{task}/schedstat") as f:
-                total += int(f.read().split()[0])
-        except OSError:
-            pass
-    return total
+    return cpu_and_switches(pid)[0]
 
 
 def switches(pid):
-    total = 0
-    for task in tasks(pid):
-        try:
-            with open(f"/proc/{pid}/task/{task}/status") as f:
-                for line in f:
-                    if line.startswith(("voluntary_ctxt_switches", "nonvoluntary_ctxt_switches")):
-                        total += int(line.split()[1])
-        except OSError:
-            pass
-    return total
+    return cpu_and_switches(pid)[1]
 
 
 class Meter:
@@ -196,50 +174,14 @@ def Program():
     return p
 
 
-class Monitor:
-    """The sink's monitor through parec in 2 ms blocks, each block's arrival on the wall clock: the
-    moment a sound reaches the monitor is the arrival of the block that holds it (the sink renders
-    a little ahead of hearing, so this is at most its latency early). A suspended sink's monitor
-    takes about 2 s to deliver its first block, and keeps the sink rendering (idle, not
-    suspended) while it records."""
-
-    def __init__(self):
-        self.process = subprocess.Popen(["parec", "-d", "null.monitor", "--raw", "--format=s16le", "--channels=1",
-                                         f"--rate={monitor_hz}", "--latency-msec=2"], stdout=subprocess.PIPE)
-        self.data, self.blocks = bytearray(), []  # (frames so far, arrival)
-        self.thread = threading.Thread(target=self.read, daemon=True)
-        self.thread.start()
-        for _ in range(100):
-            if self.blocks:
-                break
-            time.sleep(0.05)
-        time.sleep(0.3)
-
-    def read(self):
-        fd = self.process.stdout.fileno()
-        while True:
-            block = os.read(fd, 65536)
-            if not block:
-                return
-            now = time.monotonic_ns()
-            self.data += block
-            self.blocks.append((len(self.data) // 2, now))
-
+class Monitor(sound_monitor.Monitor):
     def close(self):
-        self.process.kill()
-        self.process.wait()
-        self.thread.join()
-        self.frames = memoryview(bytes(self.data[:len(self.data) // 2 * 2])).cast("h")
-        self.loud = [i for i in range(len(self.frames)) if abs(self.frames[i]) > 1000]
+        super().close()
+        frames = self.frames
+        self.loud = [i for i in range(len(frames)) if abs(frames[i]) > 1000]
         # The tone moves by more than 150 a frame; the level a stopped converter holds decays
         # through the coupling by less than 20 (a 10 Hz pole: no sound, but above 1000 for 40 ms).
-        self.moving = [i for i in range(1, len(self.frames)) if abs(self.frames[i] - self.frames[i - 1]) > 150]
-
-    def arrival_ms(self, frame, since_ns):
-        for end, arrival in self.blocks:
-            if frame < end:
-                return (arrival - since_ns) / 1e6
-        return None
+        self.moving = [i for i in range(1, len(frames)) if abs(frames[i] - frames[i - 1]) > 150]
 
     # Milliseconds from `at_ns` to the first loud sample reaching the monitor, and to the last.
     def sound_after(self, at_ns):

@@ -32,12 +32,13 @@ import statistics
 import subprocess
 import sys
 import tempfile
-import threading
 import time
 
 here = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(here, "..", "tests", "web"))
 import cdp  # noqa: E402
+import sound_monitor  # noqa: E402
+from sound_monitor import cpu_and_switches, monitor_hz  # noqa: E402
 
 build = os.path.abspath(sys.argv[1] if len(sys.argv) > 1 else "build")
 plays = int(sys.argv[2]) if len(sys.argv) > 2 else 3
@@ -45,25 +46,7 @@ site = os.path.join(build, "web", "site")
 server_tool = os.environ.get("SOUND_SERVER_TOOL", os.path.join(here, "..", "..", "shared", "tools", "sound-server"))
 work = tempfile.mkdtemp(prefix="sampler8-web-server-cost-")
 server_dir = os.path.join(work, "server")
-monitor_hz = 48000
 loud = 1000  # a monitor frame beyond this is the tone (it peaks at 12,800)
-
-
-def cpu_and_switches(pid):
-    cpu = switches = 0
-    try:
-        tasks = os.listdir(f"/proc/{pid}/task")
-    except OSError:
-        return 0, 0
-    for task in tasks:
-        try:
-            with open(f"/proc/{pid}/task/{task}/schedstat") as f:
-                cpu += int(f.read().split()[0])
-            with open(f"/proc/{pid}/task/{task}/status") as f:
-                switches += sum(int(line.split()[1]) for line in f if "ctxt_switches:" in line)
-        except OSError:
-            pass
-    return cpu, switches
 
 
 def process_tree(root):
@@ -118,39 +101,10 @@ def wait_until(test, limit_s):
     return False
 
 
-class Monitor:
-    """The sink's monitor through parec in 2 ms blocks, each block's arrival on the wall clock: the
-    moment a sound reaches the monitor is the arrival of the block that holds it. A suspended
-    sink's monitor takes about 2 s to deliver its first block."""
-
-    def __init__(self):
-        self.process = subprocess.Popen(["parec", "-d", "null.monitor", "--raw", "--format=s16le", "--channels=1",
-                                         f"--rate={monitor_hz}", "--latency-msec=2"], stdout=subprocess.PIPE)
-        self.data, self.blocks = bytearray(), []  # (frames so far, arrival)
-        self.thread = threading.Thread(target=self.read, daemon=True)
-        self.thread.start()
-        wait_until(lambda: self.blocks, 5)
-        time.sleep(0.3)
-
-    def read(self):
-        fd = self.process.stdout.fileno()
-        while True:
-            block = os.read(fd, 65536)
-            if not block:
-                return
-            now = time.monotonic_ns()
-            self.data += block
-            self.blocks.append((len(self.data) // 2, now))
-
+class Monitor(sound_monitor.Monitor):
     def close(self):
-        self.process.kill()
-        self.process.wait()
-        self.thread.join()
-        frames = memoryview(bytes(self.data[:len(self.data) // 2 * 2])).cast("h")
-        self.loud = [i for i in range(len(frames)) if abs(frames[i]) > loud]
-
-    def arrival_ms(self, frame, since_ns):
-        return next(((arrival - since_ns) / 1e6 for end, arrival in self.blocks if frame < end), None)
+        super().close()
+        self.loud = [i for i in range(len(self.frames)) if abs(self.frames[i]) > loud]
 
     def sound_after(self, at_ns):
         return self.arrival_ms(self.loud[0], at_ns) if self.loud else None

@@ -10,6 +10,19 @@ start_program() {
   launch SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$work/out.raw" SDL_DISKAUDIOFILEIN="$1"
 }
 
+# A sound file of a sine at rate code 132, 100 steps each side of 0x80, from its rising zero
+# crossing at sample 0: write_tone FILE HZ SAMPLES.
+write_tone() {
+  python3 - "$@" <<'PY'
+import math, sys
+path, hz, count = sys.argv[1], float(sys.argv[2]), int(sys.argv[3])
+rate = 1193182 / 125
+header = bytes([0xFF, 0x55, 0xFF, 0xAA, 0xFF, 0x55, 0xFF, 0xAA, 8, 132, 0, 0, 0, 0, 0, 0])
+samples = bytes(round(128 + 100 * math.sin(2 * math.pi * hz * n / rate)) for n in range(count))
+open(path, "wb").write(header + samples)
+PY
+}
+
 typed() { xdotool type --delay 30 "$1"; }
 
 quit_program() {

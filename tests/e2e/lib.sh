@@ -104,6 +104,16 @@ expect_exit() {
   [ "$exit_status" = "$1" ] || fail "exit status $exit_status, expected $1; stderr: $(cat "$work/stderr")"
 }
 
+# The window's title, and a wait of up to 5 s for it to be $1.
+title() { xdotool getwindowname "$window"; }
+expect_title() {
+  for _ in $(seq 100); do
+    [ "$(title)" = "$1" ] && return 0
+    sleep 0.05
+  done
+  fail "the title is \"$(title)\", expected \"$1\""
+}
+
 window_size() { xwininfo -id "$window" | awk '/Width:/ {w=$2} /Height:/ {h=$2} END {print w "x" h}'; }
 
 # Waits until the window has the given size.

@@ -23,15 +23,8 @@ cases=(
 period_s=$(python3 -c 'print(125 / 1193182)')
 sound_server=$(cd "$(dirname "$0")/../../.." && pwd)/shared/tools/sound-server
 
-# The header, then 255,984 samples of a 500 Hz sine, 100 steps each side of 0x80, from its rising
-# zero crossing at sample 0.
-python3 - "$work/tone.snd" <<'PY'
-import math, sys
-rate = 1193182 / 125
-header = bytes([0xFF, 0x55, 0xFF, 0xAA, 0xFF, 0x55, 0xFF, 0xAA, 8, 132, 0, 0, 0, 0, 0, 0])
-samples = bytes(round(128 + 100 * math.sin(2 * math.pi * 500 * n / rate)) for n in range(255984))
-open(sys.argv[1], "wb").write(header + samples)
-PY
+# 255,984 samples of a 500 Hz tone.
+write_tone "$work/tone.snd" 500 255984
 
 played_samples() { echo $(($1 * 100 / 16 * 16)); }
 

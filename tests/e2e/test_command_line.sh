@@ -33,15 +33,6 @@ for arguments in --help --version; do
     fail "$arguments to /dev/full: stderr '$(cat "$work/err")'"
 done
 
-title() { xdotool getwindowname "$window"; }
-expect_title() {
-  for _ in $(seq 100); do
-    [ "$(title)" = "$1" ] && return 0
-    sleep 0.05
-  done
-  fail "the title is \"$(title)\", expected \"$1\""
-}
-
 start_x
 mkdir "$work/samples"
 cp "$(dirname "$0")/../../samples/demo.snd" "$work/samples/demo.snd"

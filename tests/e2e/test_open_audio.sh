@@ -12,14 +12,6 @@ samples=$(cd "$(dirname "$0")/../../samples" && pwd)
 export XDG_CACHE_HOME=$work/cache
 cached=$XDG_CACHE_HOME/sampler8/speech.wav.snd
 
-title() { xdotool getwindowname "$window"; }
-expect_title() {
-  for _ in $(seq 100); do
-    [ "$(title)" = "$1" ] && return 0
-    sleep 0.05
-  done
-  fail "the title is \"$(title)\", expected \"$1\""
-}
 # The conversion's one line on stderr, and the cached file the converter's own to-sound makes.
 expect_converted() {
   [ "$(grep -c '^sampler8' "$work/stderr")" = 1 ] && grep -qE "^sampler8: $1 converted to rate code 203 \(22096 Hz\), [0-9]+ samples, 2\.[0-9]+ s: $cached\$" "$work/stderr" ||

@@ -12,13 +12,7 @@ eval "$("$sound_server" start "$work/server")"
 trap '"$sound_server" stop "$work/server"; cleanup' EXIT
 
 # 64,000 samples of a 1 kHz tone at rate code 132: a play of 6.7 s.
-python3 - "$work/tone.snd" <<'PY'
-import math, sys
-rate = 1193182 / 125
-header = bytes([0xFF, 0x55, 0xFF, 0xAA, 0xFF, 0x55, 0xFF, 0xAA, 8, 132, 0, 0, 0, 0, 0, 0])
-samples = bytes(round(128 + 100 * math.sin(2 * math.pi * 1000 * n / rate)) for n in range(64000))
-open(sys.argv[1], "wb").write(header + samples)
-PY
+write_tone "$work/tone.snd" 1000 64000
 
 sink_state() { "$sound_server" state "$work/server"; }
 # Waits up to 5 s for the sink to suspend.
