@@ -3,7 +3,6 @@
 #include <SDL.h>
 
 #include <cstdio>
-#include <cstring>
 
 #include "platform/host/audio/capture_sampler.h"
 #include "platform/host/audio/output_clock.h"
