@@ -60,6 +60,9 @@ void machine_run_slices() {
 }
 
 void machine_pass_time(uint64_t ticks) {
-  machine.now_ticks += ticks;
+  // Whole slices only, so the program keeps the rest of the slice it was in: input the host took
+  // as it woke is seen before the next slice, where the host may wait again. Passing a fraction
+  // too could leave the program a few ticks, not a key test, before that wait.
+  machine.now_ticks += ticks - ticks % slice_ticks;
   start_slice();
 }

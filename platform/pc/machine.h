@@ -74,5 +74,6 @@ inline void machine_spend_polling(uint32_t ticks) {
 }
 
 // For the host, during a slice in which the program only waits: the clock moves on by `ticks`
-// at once, as the polls would have moved it, and the slices passed over are not run.
+// at once, as the polls would have moved it (to the whole slice below), and the slices passed
+// over are not run.
 void machine_pass_time(uint64_t ticks);
