@@ -1,6 +1,7 @@
 # Shared by the sound tests, on top of lib.sh: the program with SDL's file audio driver, playing
 # into $work/out.raw, and the keys of a recording.
 source "$(dirname "$0")/lib.sh"
+sound_server=$(cd "$(dirname "$0")/../../.." && pwd)/shared/tools/sound-server
 
 # Starts the program capturing from the file given (which may not exist: then there is no
 # capture device), and goes to the work directory, where the program's files are.
@@ -50,4 +51,15 @@ record_at_rate_132() {
   sleep "$2"
   keys space
   sleep 1.5
+}
+
+# Starts a private sound server with a null sink (PULSE_SERVER set for what follows, stopped at the
+# end), or ends the test as skipped where there is none to start or no pulseaudio and parec.
+start_sound_server() {
+  if ! [ -x "$sound_server" ] || ! command -v pulseaudio >/dev/null || ! command -v parec >/dev/null; then
+    echo "skipped: no $sound_server, or no pulseaudio and parec"
+    exit 0
+  fi
+  eval "$("$sound_server" start "$work/server")"
+  trap '"$sound_server" stop "$work/server"; cleanup' EXIT
 }

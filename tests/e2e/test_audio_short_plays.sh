@@ -21,7 +21,6 @@ cases=(
   "3 0"     # 288 samples
 )
 period_s=$(python3 -c 'print(125 / 1193182)')
-sound_server=$(cd "$(dirname "$0")/../../.." && pwd)/shared/tools/sound-server
 
 # 255,984 samples of a 500 Hz tone.
 write_tone "$work/tone.snd" 500 255984

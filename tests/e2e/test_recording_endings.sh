@@ -8,9 +8,10 @@
 # temporary one beside it, holding the take so far, which the next start keeps as a recovered sound.
 source "$(dirname "$0")/audio_lib.sh"
 
-# 30 s of a constant input an eighth of full scale, 16-bit mono at 48 kHz: once capture runs, each
-# sample reads one level above the silence 0x80 (0xA0, less what the calibration took off).
-python3 -c "import sys; sys.stdout.buffer.write((8192).to_bytes(2, 'little', signed=True) * 1440000)" >"$work/input.raw"
+# 30 s of input, 16-bit mono at 48 kHz: 0.1 s of silence, which the calibration measures, then a
+# constant level an eighth of full scale, which each sample reads as one level above 0x80 (0xA0).
+python3 -c "import sys; sys.stdout.buffer.write(bytes(9600) + (8192).to_bytes(2, 'little', signed=True) * 1435200)" \
+  >"$work/input.raw"
 old_sound="an older sound, kept until a new one is complete"
 
 # F3 over keep.snd at rate code 132, up to the Enter prompt.
@@ -31,9 +32,9 @@ expect_old_file() {
   [ "$(cat "$work/keep.snd")" = "$old_sound" ] || fail "$1: keep.snd is no longer the old file"
 }
 
-# The header of rate code 132, whole paragraphs, more than 1.5 s of samples: perhaps a short start
-# before capture delivers, then the input's one level to the last sample recorded; what follows it
-# in its paragraph is the silence the buffer was cleared to.
+# The header of rate code 132, whole paragraphs, more than 1.5 s of samples: the input's silence
+# and its rise to the level (the low-pass settling), then the one level to the last sample
+# recorded; what follows it in its paragraph is the silence the buffer was cleared to.
 expect_complete_take() {
   python3 - "$work/keep.snd" "$1" <<'PY' || fail "$1: keep.snd is not the complete take"
 import sys
@@ -46,7 +47,7 @@ samples = data[16:]
 if len(samples) < 1.5 * 9545: bad(f"only {len(samples)} samples")
 level = max(set(samples), key=samples.count)
 if level == 0x80: bad("the take is silence")
-first = samples.index(level)
+first = next(i for i in range(len(samples)) if samples[i:i + 64] == bytes([level]) * 64)
 last = len(samples) - 1 - samples[::-1].index(level)
 if first > 2000: bad(f"capture delivered only from sample {first}")
 if any(v != level for v in samples[first:last + 1]): bad(f"a sample inside the take is not {level:#x}")

@@ -3,13 +3,7 @@
 # program rests (its stream closed, not held), F1 after that rest is heard, and a key during a play
 # silences the tone there, well before the play's end.
 source "$(dirname "$0")/audio_lib.sh"
-sound_server=$(cd "$(dirname "$0")/../../.." && pwd)/shared/tools/sound-server
-if ! [ -x "$sound_server" ] || ! command -v pulseaudio >/dev/null || ! command -v parec >/dev/null; then
-  echo "skipped: no $sound_server, or no pulseaudio and parec"
-  exit 0
-fi
-eval "$("$sound_server" start "$work/server")"
-trap '"$sound_server" stop "$work/server"; cleanup' EXIT
+start_sound_server
 
 # 64,000 samples of a 1 kHz tone at rate code 132: a play of 6.7 s.
 write_tone "$work/tone.snd" 1000 64000

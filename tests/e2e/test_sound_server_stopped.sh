@@ -2,7 +2,6 @@
 # A sound server that stops answering (stopped by a signal: it keeps its socket but replies to
 # nothing) holds the program neither at its start, nor at a play, nor at its end.
 source "$(dirname "$0")/audio_lib.sh"
-sound_server=$(cd "$(dirname "$0")/../../.." && pwd)/shared/tools/sound-server
 if ! [ -x "$sound_server" ] || ! command -v pulseaudio >/dev/null; then
   echo "skipped: no $sound_server, or no pulseaudio"
   exit 0

@@ -176,4 +176,21 @@ TEST(CaptureSampler, KeepsTimesOfFragmentsTakenLate) {
   }
 }
 
+// A host that held the machine until three fragments had come starts the reads at the first
+// frame: the take begins with the first fragment's sound, and runs on into the next.
+TEST(CaptureSampler, StartsAtTheFirstFrameAfterAHeldStart) {
+  static CaptureSampler sampler;
+  capture_sampler_reset(sampler, CaptureDelivery{4800, 1536, 1920});
+  constexpr uint64_t fragment_frames = 4800, start_ticks = 5 * oscillator_hz;
+  std::vector<int16_t> fragment(fragment_frames);
+  for (int16_t level : {15'360, -15'360, -15'360}) {
+    std::fill(fragment.begin(), fragment.end(), level);
+    capture_sampler_push(sampler, fragment.data(), fragment_frames, start_ticks);
+  }
+  capture_sampler_start_at_first_frame(sampler, start_ticks);
+  EXPECT_EQ(capture_sampler_level(sampler, start_ticks), 0x80 + 60);
+  EXPECT_EQ(capture_sampler_level(sampler, start_ticks + 50 * ticks_per_ms), 0x80 + 60);
+  EXPECT_EQ(capture_sampler_level(sampler, start_ticks + 150 * ticks_per_ms), 0x80 - 60);
+}
+
 }  // namespace

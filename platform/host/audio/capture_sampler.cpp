@@ -72,10 +72,13 @@ int64_t read_position_units(const CaptureSampler& sampler, uint64_t ticks) {
   return int64_t(ticks * frame_units_per_tick) + sampler.read_offset_units;
 }
 
-void anchor(CaptureSampler& sampler, uint64_t now_ticks) {
-  int64_t wanted = int64_t(sampler.frames_written) - sampler.latency_frames;
-  sampler.read_offset_units = wanted * int64_t(frame_units_per_frame) - int64_t(now_ticks * frame_units_per_tick);
+void anchor_at(CaptureSampler& sampler, int64_t frame, uint64_t now_ticks) {
+  sampler.read_offset_units = frame * int64_t(frame_units_per_frame) - int64_t(now_ticks * frame_units_per_tick);
   sampler.anchored = true;
+}
+
+void anchor(CaptureSampler& sampler, uint64_t now_ticks) {
+  anchor_at(sampler, int64_t(sampler.frames_written) - sampler.latency_frames, now_ticks);
 }
 
 double cutoff_hz(const CaptureSampler& sampler) {
@@ -147,6 +150,10 @@ void capture_sampler_push(CaptureSampler& sampler, const int16_t* frames, size_t
   int64_t lag =
       int64_t(sampler.frames_written) - read_position_units(sampler, now_ticks) / int64_t(frame_units_per_frame);
   if (lag < sampler.shortest_lag_frames || lag > sampler.longest_lag_frames) anchor(sampler, now_ticks);
+}
+
+void capture_sampler_start_at_first_frame(CaptureSampler& sampler, uint64_t now_ticks) {
+  anchor_at(sampler, 0, now_ticks);
 }
 
 uint8_t capture_sampler_level(CaptureSampler& sampler, uint64_t at_ticks) {

@@ -35,6 +35,11 @@ void capture_sampler_reset(CaptureSampler& sampler, CaptureDelivery delivery);
 // `count` frames that had come in by virtual time `now_ticks`, oldest first.
 void capture_sampler_push(CaptureSampler& sampler, const int16_t* frames, size_t count, uint64_t now_ticks);
 
+// From `now_ticks` on, the reads run from the first frame that came, as far behind the newest as
+// the frames that came before: for a host that held the machine until the capture had filled
+// that much, so that a recording starts with the capture's first frame, not with silence.
+void capture_sampler_start_at_first_frame(CaptureSampler& sampler, uint64_t now_ticks);
+
 // The input's level at `at_ticks` (not before the last read), 0..255 centred on 0x80; 0x80 until
 // the first frames have come.
 uint8_t capture_sampler_level(CaptureSampler& sampler, uint64_t at_ticks);

@@ -1,8 +1,10 @@
 #include "platform/host/desktop/desktop_audio_in.h"
 
 #include <SDL.h>
+#include <time.h>
 
 #include <cstdio>
+#include <utility>
 
 #include "platform/host/audio/capture_sampler.h"
 #include "platform/host/audio/output_clock.h"
@@ -32,15 +34,28 @@ constexpr uint32_t server_poll_frames = 384;
 constexpr CaptureDelivery capture_from_server{pulse_in_fragment_frames, host_sleep_frames,
                                               host_sleep_frames + server_poll_frames};
 
+// The first read holds the machine until the capture has taken in as much as the reads stay
+// behind its newest frame (50 ms from SDL, 180 ms through a server): the take then starts with
+// the capture's first frame instead of that much silence. A capture that gives nothing for this
+// long is left to come when it comes.
+constexpr uint64_t priming_limit_ns = 1'000'000'000;
+
 struct AudioIn {
   enum State { unopened, unavailable, running } state;
   bool from_server;
+  bool held;  // the last start held the machine
   SDL_AudioDeviceID device;
   uint64_t last_read_ticks;
   uint64_t last_poll_ticks;
   CaptureSampler sampler;
   int16_t frames[4096];
 } in;
+
+uint64_t monotonic_ns() {
+  timespec now;
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  return uint64_t(now.tv_sec) * 1'000'000'000 + uint64_t(now.tv_nsec);
+}
 
 bool open_capture() {
   in.from_server = desktop_audio_through_server();
@@ -82,6 +97,25 @@ size_t take_frames() {
   return SDL_DequeueAudio(in.device, in.frames, sizeof in.frames) / sizeof(int16_t);
 }
 
+void prime(uint64_t at_ticks) {
+  uint64_t deadline = monotonic_ns() + priming_limit_ns;
+  while (in.sampler.frames_written < uint64_t(in.sampler.latency_frames)) {
+    if (size_t count = take_frames()) {
+      capture_sampler_push(in.sampler, in.frames, count, at_ticks);
+      continue;
+    }
+    uint64_t now = monotonic_ns();
+    if (now >= deadline) break;
+    if (in.from_server) {
+      if (!desktop_pulse_in_wait((deadline - now) / 1000)) break;
+    } else {
+      SDL_Delay(1);
+    }
+  }
+  if (in.sampler.frames_written != 0) capture_sampler_start_at_first_frame(in.sampler, at_ticks);
+  in.held = true;
+}
+
 }  // namespace
 
 int host_sampling_input(uint64_t at_ticks) {
@@ -94,6 +128,7 @@ int host_sampling_input(uint64_t at_ticks) {
         return -1;
       }
       start_reading(at_ticks);
+      prime(at_ticks);
       break;
     case AudioIn::running:
       break;
@@ -113,6 +148,15 @@ void desktop_audio_in_slice(uint64_t now_ticks) {
     in.last_poll_ticks = now_ticks;
   }
   for (size_t count; (count = take_frames()) != 0;) capture_sampler_push(in.sampler, in.frames, count, now_ticks);
+}
+
+bool desktop_audio_in_take_hold() { return std::exchange(in.held, false); }
+
+// The reads lag the newest frame by at most this before they are put back: a bound, not the lag
+// of the moment, which rises and falls as the frames come a fragment at a time.
+uint32_t desktop_audio_in_behind_ms() {
+  if (in.state != AudioIn::running) return 0;
+  return uint32_t(in.sampler.longest_lag_frames * 1000 / int64_t(sound_rate_hz));
 }
 
 bool desktop_audio_in_at_rest() { return in.state != AudioIn::running; }

@@ -6,6 +6,12 @@
 // Moves what the capture device has taken in up to virtual time `now_ticks` to the sampler.
 void desktop_audio_in_slice(uint64_t now_ticks);
 void desktop_audio_in_close();
+// Once after a recording's start held the machine until the capture had sound to give: the host
+// takes the time held as its own, with no catching up.
+bool desktop_audio_in_take_hold();
+// While the capture runs, how far the reads run behind the sound as it came in: input given to
+// the program that much later reaches it at the sound of its own moment (0 at rest).
+uint32_t desktop_audio_in_behind_ms();
 // The capture device is not taking anything in.
 bool desktop_audio_in_at_rest();
 // No capture device could be opened: what is recorded is silence.

@@ -228,6 +228,7 @@ uint16_t host_close_screen() {
 }
 
 void host_slice(uint64_t now_ticks) {
+  if (desktop_audio_in_take_hold()) restart_clock();
   // Before the input, whose key would end the recorder's run of writes in memory.
   take_journal_slice();
   bool sound_driver_running = interrupt_mask_read() & timer_interrupt_bit;
@@ -256,7 +257,11 @@ void host_slice(uint64_t now_ticks) {
   if (int number = desktop_break_signal_take()) console_break(signal_exit_base + number);
   if (window_usable && (pace.slept || pace.wall_ns - host.last_input_ns >= input_interval_ns)) {
     host.last_input_ns = pace.wall_ns;
-    desktop_input_pump(pace.wall_ns);
+    // While a recording runs its reads are behind the sound: a key reaches the program at the
+    // sound of its own moment, so the take keeps what was heard up to the key.
+    uint32_t behind_ms = desktop_audio_in_behind_ms();
+    if (behind_ms != 0) behind_ms += uint32_t((record_lead_high_ns - record_lead_low_ns) / ns_per_ms);
+    desktop_input_pump(pace.wall_ns, behind_ms);
     desktop_video_show_pointer(mouse_driver_pointer().visible);
     // The key stops the play at the sound heard so far: the rest of the lead is the key's.
     bool key_waiting = bda_keyboard_head() != bda_keyboard_tail();

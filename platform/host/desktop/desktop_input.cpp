@@ -200,11 +200,13 @@ bool desktop_input_type_character(uint8_t character) {
   return keyboard_buffer_push(character < 0x80 ? scan_code_of_character(character) : 0, character);
 }
 
-void desktop_input_pump(uint64_t now_ns) {
+void desktop_input_pump(uint64_t now_ns, uint32_t delay_ms) {
   if (desktop_x11_events_pump_due(now_ns)) SDL_PumpEvents();
   uint16_t pressed_in_batch = 0;
+  uint32_t now_ms = SDL_GetTicks();
   SDL_Event event;
   while (SDL_PeepEvents(&event, 1, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) == 1) {
+    if (!SDL_TICKS_PASSED(now_ms, event.common.timestamp + delay_ms)) return;
     if (event.type == SDL_MOUSEBUTTONUP && (pressed_in_batch & button_bit(event.button.button))) return;
     SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT);
     if (event.type == SDL_MOUSEBUTTONDOWN) pressed_in_batch |= button_bit(event.button.button);

@@ -5,9 +5,10 @@
 #pragma once
 #include <cstdint>
 
-// Takes every window event that waits at wall time `now_ns`. A button released in the same batch
-// as its press is held back to the next call, so the program's poll sees even the shortest click.
-void desktop_input_pump(uint64_t now_ns);
+// Takes every window event that waits at wall time `now_ns` and came at least `delay_ms` ago. A
+// button released in the same batch as its press is held back to the next call, so the program's
+// poll sees even the shortest click.
+void desktop_input_pump(uint64_t now_ns, uint32_t delay_ms);
 
 // Stores one typed byte as the keyboard would: an ASCII character with its key's scan code, a
 // byte beyond ASCII with none. False when the buffer is full and the byte was not stored.

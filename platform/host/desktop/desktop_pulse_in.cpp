@@ -116,6 +116,18 @@ size_t desktop_pulse_in_read(int16_t* frames, size_t most) {
   return count;
 }
 
+bool desktop_pulse_in_wait(uint64_t limit_us) {
+  pa_usec_t deadline = pa_rtclock_now() + limit_us;
+  while (pulse.stream != nullptr && pulse.fragment_left == 0 && pa_stream_readable_size(pulse.stream) == 0) {
+    pa_usec_t at = pa_rtclock_now();
+    if (at >= deadline || progress() != Progress::ready || pa_mainloop_prepare(pulse.loop, int(deadline - at)) < 0 ||
+        pa_mainloop_poll(pulse.loop) < 0 || pa_mainloop_dispatch(pulse.loop) < 0) {
+      return false;
+    }
+  }
+  return pulse.stream != nullptr;
+}
+
 void desktop_pulse_in_close() {
   if (pulse.stream != nullptr) {
     pa_stream_disconnect(pulse.stream);

@@ -12,4 +12,6 @@ constexpr uint32_t pulse_in_fragment_frames = 4800;  // 100 ms
 bool desktop_pulse_in_open();
 // Up to `most` frames that have come, oldest first; 0 when none has (or the stream has failed).
 size_t desktop_pulse_in_read(int16_t* frames, size_t most);
+// Waits up to `limit_us` for frames to come; false when none came (or the stream has failed).
+bool desktop_pulse_in_wait(uint64_t limit_us);
 void desktop_pulse_in_close();
