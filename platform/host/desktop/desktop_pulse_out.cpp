@@ -27,6 +27,7 @@ struct PulseOut {
   pa_context* context;
   pa_stream* stream;  // only while a sound is heard
   pa_operation* drain;
+  pa_operation* timing;  // an update of the stream's timing, asked for while it drains
   bool answer_overdue;
   bool play_left;  // a play the server failed to start stays silent until the next rest
 } pulse;
@@ -101,8 +102,31 @@ void cancel_drain() {
   pulse.drain = nullptr;
 }
 
+void cancel_timing() {
+  if (!pulse.timing) return;
+  pa_operation_cancel(pulse.timing);
+  pa_operation_unref(pulse.timing);
+  pulse.timing = nullptr;
+}
+
+// Whether the sink has played every frame written, by the stream's timing, updated at every look:
+// the drain's own answer may come a second after that (a sink that renders far ahead tells it
+// late), and the sink would wait that much longer to suspend.
+bool played_out() {
+  if (pulse.timing && pa_operation_get_state(pulse.timing) != PA_OPERATION_RUNNING) {
+    pa_operation_unref(pulse.timing);
+    pulse.timing = nullptr;
+  }
+  if (!pulse.timing) pulse.timing = pa_stream_update_timing_info(pulse.stream, nullptr, nullptr);
+  const pa_timing_info* timing = pa_stream_get_timing_info(pulse.stream);
+  pa_usec_t played = 0;
+  return timing && !timing->write_index_corrupt && pa_stream_get_time(pulse.stream, &played) == 0 &&
+         played >= pa_bytes_to_usec(uint64_t(timing->write_index), pa_stream_get_sample_spec(pulse.stream));
+}
+
 void close_stream() {
   cancel_drain();
+  cancel_timing();
   if (!pulse.stream) return;
   pa_stream_disconnect(pulse.stream);
   pa_stream_unref(pulse.stream);
@@ -175,7 +199,7 @@ void pulse_out_wind_down() {
   } else if (pulse.stream && !pulse.drain) {
     pulse.drain = pa_stream_drain(pulse.stream, nullptr, nullptr);
     if (!pulse.drain) close_stream();
-  } else if (pulse.drain && pa_operation_get_state(pulse.drain) != PA_OPERATION_RUNNING) {
+  } else if (pulse.drain && (pa_operation_get_state(pulse.drain) != PA_OPERATION_RUNNING || played_out())) {
     close_stream();
   }
   pa_threaded_mainloop_unlock(pulse.loop);
