@@ -762,6 +762,11 @@ def check_layout(url):
             hidden = [name for name in ("about", "legend", "screen") if not in_view(browser, name, width, height)]
             if page.factor != factor or hidden:
                 fail(f"at {width}x{height} the screen is at {page.factor}x, not {factor}x; out of view: {hidden}")
+        # A browser's form filler sends a page's inputs to its server, retrying while it cannot reach it.
+        fields = browser.evaluate("[...document.querySelectorAll('input:not([type=file]), textarea, select')]"
+                                  ".map((field) => field.id)")
+        if fields:
+            fail(f"the page has fields a form filler takes: {fields}")
         if browser.evaluate("document.getElementById('fullscreen').hidden"):
             fail("the fullscreen button is hidden in a browser with the Fullscreen API")
         script = browser.call("Page.addScriptToEvaluateOnNewDocument", source=(
@@ -775,8 +780,8 @@ def check_layout(url):
                                 "return !hint.hidden && hint.textContent; })()")
         if not hint or "make web-run" not in hint:
             fail(f"opened as a file the page says {hint!r}")
-        print("layout: 1x with the legend at 1366x768, 2x at 1920x969; fullscreen offered where it can be; "
-              "the file:// hint")
+        print("layout: 1x with the legend at 1366x768, 2x at 1920x969; no field a form filler takes; fullscreen "
+              "offered where it can be; the file:// hint")
     finally:
         browser.close()
 
