@@ -471,23 +471,25 @@ const sampler8Page = (() => {
 
   // The browser's storage keeps what the program wrote across reloads (database "sampler8", by
   // name), and each take as it records ("sampler8-takes", by when it began) until it is written: a
-  // database of its own, so that a page of an earlier build still open holds up no upgrade.
+  // database of its own, so that a page of an earlier build still open holds up no upgrade. Each
+  // use opens its own connection, closed once its transaction ends: an open one keeps the
+  // browser's storage tending the database every few seconds while the program waits.
   const databases = { files: "sampler8", takes: "sampler8-takes" };
-  const opened = {};
 
   function openStore(store_name) {
-    opened[store_name] ||= new Promise((resolve, reject) => {
+    return new Promise((resolve, reject) => {
       const request = indexedDB.open(databases[store_name], 1);
       request.onupgradeneeded = () => request.result.createObjectStore(store_name);
       request.onsuccess = () => resolve(request.result);
       request.onerror = () => reject(request.error);
     });
-    return opened[store_name];
   }
 
   async function changeStore(store_name, change) {
-    const transaction = (await openStore(store_name)).transaction(store_name, "readwrite");
+    const database = await openStore(store_name);
+    const transaction = database.transaction(store_name, "readwrite");
     change(transaction.objectStore(store_name));
+    database.close();
     return new Promise((resolve, reject) => {
       transaction.oncomplete = resolve;
       transaction.onabort = () => reject(transaction.error);
@@ -519,7 +521,9 @@ const sampler8Page = (() => {
 
   async function storedEntries(store_name) {
     try {
-      const store = (await openStore(store_name)).transaction(store_name).objectStore(store_name);
+      const database = await openStore(store_name);
+      const store = database.transaction(store_name).objectStore(store_name);
+      database.close();
       const [keys, values] = await Promise.all(
         [store.getAllKeys(), store.getAll()].map((request) => new Promise((resolve) => (request.onsuccess = () => resolve(request.result)))),
       );

@@ -228,6 +228,18 @@ def suspended_at_rest(browser):
         fail(f"at rest the page's sound is {browser.evaluate('sampler8Page.sound.context.state')}, not suspended")
 
 
+def check_storage_let_go(browser):
+    """At rest the page holds its databases closed: a new version asked for elsewhere is not held up
+    (and is then given up, so the page's own version stays)."""
+    for name in ("sampler8", "sampler8-takes"):
+        held = browser.evaluate(f"""new Promise((resolve) => {{ const request = indexedDB.open({name!r}, 1000);
+            request.onblocked = () => resolve(true);
+            request.onupgradeneeded = () => request.transaction.abort();
+            request.onerror = () => resolve(false); }})""")
+        if held:
+            fail(f"at rest the page still holds its database {name} open")
+
+
 def check_play(page):
     browser = page.browser
     browser.wait_for("sampler8Page.soundRunning()")
@@ -823,6 +835,7 @@ def run(url):
         # A click while the trace is drawn is not seen, as on the PC: the marks wait for the drawing.
         page.send("key:F2", "key:F4", "text:tone.snd", "key:Enter")
         page.expect_screen("tone")
+        check_storage_let_go(browser)
         page.send("click:0,100,1", "click:100,100,2")
         page.expect_screen("tone-marks")
         check_play(page)
