@@ -290,7 +290,7 @@ const sampler8Page = (() => {
     if (event.key === "Escape") {
       pushKey(event_kind.key, "Escape");
       clearLine();
-    } else if (event.key === "Enter") {
+    } else if (event.key === "Enter" && !event.isComposing) {
       onLineSubmit(event);
     } else if (event.key === "Backspace" && lineText() === "") {
       pushKey(event_kind.key, "Backspace");
@@ -907,6 +907,8 @@ const sampler8Page = (() => {
     if (button.dataset.key) button.addEventListener("click", onBarKey);
   }
   document.getElementById("mark-side").addEventListener("click", toggleMarkSide);
+  // A browser that knows no plain-text editing edits it as rich text, of which only the text counts.
+  if (!line_field.isContentEditable) line_field.contentEditable = "true";
   line_field.addEventListener("input", onLineInput);
   line_field.addEventListener("keydown", onLineKeyDown);
   line_field.addEventListener("beforeinput", onLineBeforeInput);
