@@ -2,18 +2,18 @@
 // the frames the host hands over.
 
 // Before playing, and again after the queue ran dry, this much is gathered first: while sound
-// plays the host hands frames over 20 to 100 ms ahead, and at once after a rest or a key, so the
+// plays the host hands frames over 20 to 300 ms ahead, and at once after a rest or a key, so the
 // queue keeps enough to bridge a late wake-up of the page.
 const prime_frames = 1200; // 25 ms at 48 kHz
-// Beyond this (225 ms, the host's lead and a slow start of the browser's sound) the queue has
+// Beyond this (425 ms, the host's lead and a slow start of the browser's sound) the queue has
 // drifted (the page's clock against the sound card's): the oldest frames are dropped back to the
 // prime level.
-const most_queued_frames = prime_frames + 9600;
+const most_queued_frames = prime_frames + 19200;
 
 class Sampler8Output extends AudioWorkletProcessor {
   constructor() {
     super();
-    this.chunks = []; // Int16Array chunks, oldest first
+    this.chunks = []; // Float32Array chunks, oldest first
     this.offset = 0;  // frames of chunks[0] already played
     this.queued = 0;
     this.priming = true;
@@ -59,7 +59,7 @@ class Sampler8Output extends AudioWorkletProcessor {
     while (at < out.length && this.queued > 0) {
       const chunk = this.chunks[0];
       const take = Math.min(out.length - at, chunk.length - this.offset);
-      for (let i = 0; i < take; ++i) out[at + i] = chunk[this.offset + i] / 32768;
+      out.set(chunk.subarray(this.offset, this.offset + take), at);
       at += take;
       this.take(take);
     }

@@ -242,7 +242,9 @@ const sampler8Page = (() => {
   }
 
   // The line the program is reading at a prompt, typed in the page's text field: a phone's
-  // keyboard shows only for a text field. The field is focused by the tap that opens a prompt,
+  // keyboard shows only for a text field. An editable span, not an input: a browser's form filler
+  // sends every page's inputs to its server for predictions, and retries while it cannot reach it,
+  // waking the browser every few seconds of a rest. The field is focused by the tap that opens a prompt,
   // and let go once the program is back at its commands: an Enter sent, every key taken, and its
   // pointer shown (it hides it from taking a command until its next one). What is typed reaches
   // the program as keys, edits as Backspaces, however the device's keyboard made them.
@@ -262,19 +264,24 @@ const sampler8Page = (() => {
   }
 
   function clearLine() {
-    line_field.value = "";
+    line_field.textContent = "";
     line.sent = "";
+  }
+
+  // What the field holds, on one line as an input keeps it.
+  function lineText() {
+    return line_field.textContent.replace(/[\r\n]/g, "");
   }
 
   function onLineInput() {
     const sent = [...line.sent];
-    const typed = [...line_field.value];
+    const typed = [...lineText()];
     let same = 0;
     while (same < sent.length && same < typed.length && sent[same] === typed[same]) ++same;
     const erased = encoder.encode(sent.slice(same).join("")).length; // the program keeps bytes
     for (let i = 0; i < erased; ++i) pushKey(event_kind.key, "Backspace");
     for (const character of typed.slice(same)) pushKey(event_kind.text, character);
-    line.sent = line_field.value;
+    line.sent = typed.join("");
   }
 
   // Escape clears the program's line, as it clears the field; Backspace in an empty field still
@@ -283,11 +290,18 @@ const sampler8Page = (() => {
     if (event.key === "Escape") {
       pushKey(event_kind.key, "Escape");
       clearLine();
-    } else if (event.key === "Backspace" && line_field.value === "") {
+    } else if (event.key === "Enter" && !event.isComposing) {
+      onLineSubmit(event);
+    } else if (event.key === "Backspace" && lineText() === "") {
       pushKey(event_kind.key, "Backspace");
     } else if (event.key !== "Enter" && event.key !== "Backspace" && program_keys.has(event.key)) {
       onKeyDown(event);
     }
+  }
+
+  // Enter, or a keyboard's new line (some phones' keyboards send no Enter key), sends the line.
+  function onLineBeforeInput(event) {
+    if (event.inputType === "insertParagraph" || event.inputType === "insertLineBreak") onLineSubmit(event);
   }
 
   function onLineSubmit(event) {
@@ -457,23 +471,25 @@ const sampler8Page = (() => {
 
   // The browser's storage keeps what the program wrote across reloads (database "sampler8", by
   // name), and each take as it records ("sampler8-takes", by when it began) until it is written: a
-  // database of its own, so that a page of an earlier build still open holds up no upgrade.
+  // database of its own, so that a page of an earlier build still open holds up no upgrade. Each
+  // use opens its own connection, closed once its transaction ends: an open one keeps the
+  // browser's storage tending the database every few seconds while the program waits.
   const databases = { files: "sampler8", takes: "sampler8-takes" };
-  const opened = {};
 
   function openStore(store_name) {
-    opened[store_name] ||= new Promise((resolve, reject) => {
+    return new Promise((resolve, reject) => {
       const request = indexedDB.open(databases[store_name], 1);
       request.onupgradeneeded = () => request.result.createObjectStore(store_name);
       request.onsuccess = () => resolve(request.result);
       request.onerror = () => reject(request.error);
     });
-    return opened[store_name];
   }
 
   async function changeStore(store_name, change) {
-    const transaction = (await openStore(store_name)).transaction(store_name, "readwrite");
+    const database = await openStore(store_name);
+    const transaction = database.transaction(store_name, "readwrite");
     change(transaction.objectStore(store_name));
+    database.close();
     return new Promise((resolve, reject) => {
       transaction.oncomplete = resolve;
       transaction.onabort = () => reject(transaction.error);
@@ -505,7 +521,9 @@ const sampler8Page = (() => {
 
   async function storedEntries(store_name) {
     try {
-      const store = (await openStore(store_name)).transaction(store_name).objectStore(store_name);
+      const database = await openStore(store_name);
+      const store = database.transaction(store_name).objectStore(store_name);
+      database.close();
       const [keys, values] = await Promise.all(
         [store.getAllKeys(), store.getAll()].map((request) => new Promise((resolve) => (request.onsuccess = () => resolve(request.result)))),
       );
@@ -812,7 +830,7 @@ const sampler8Page = (() => {
   // page's own (a button, a link, a text field). The file picker is not one: a browser leaves
   // focus there once its dialog closes.
   function onPageKeyDown(event) {
-    if (event.target.closest("button, a, select, textarea, input:not([type=file])")) return;
+    if (event.target.closest("button, a, select, textarea, input:not([type=file]), [contenteditable]")) return;
     onKeyDown(event);
   }
 
@@ -889,9 +907,11 @@ const sampler8Page = (() => {
     if (button.dataset.key) button.addEventListener("click", onBarKey);
   }
   document.getElementById("mark-side").addEventListener("click", toggleMarkSide);
+  // A browser that knows no plain-text editing edits it as rich text, of which only the text counts.
+  if (!line_field.isContentEditable) line_field.contentEditable = "true";
   line_field.addEventListener("input", onLineInput);
   line_field.addEventListener("keydown", onLineKeyDown);
-  document.getElementById("line-form").addEventListener("submit", onLineSubmit);
+  line_field.addEventListener("beforeinput", onLineBeforeInput);
   const pick = document.getElementById("pick");
   pick.addEventListener("change", () => addFiles(pick.files));
   pick.addEventListener("cancel", focusScreen);

@@ -228,6 +228,18 @@ def suspended_at_rest(browser):
         fail(f"at rest the page's sound is {browser.evaluate('sampler8Page.sound.context.state')}, not suspended")
 
 
+def check_storage_let_go(browser):
+    """At rest the page holds its databases closed: a new version asked for elsewhere is not held up
+    (and is then given up, so the page's own version stays)."""
+    for name in ("sampler8", "sampler8-takes"):
+        held = browser.evaluate(f"""new Promise((resolve) => {{ const request = indexedDB.open({name!r}, 1000);
+            request.onblocked = () => resolve(true);
+            request.onupgradeneeded = () => request.transaction.abort();
+            request.onerror = () => resolve(false); }})""")
+        if held:
+            fail(f"at rest the page still holds its database {name} open")
+
+
 def check_play(page):
     browser = page.browser
     browser.wait_for("sampler8Page.soundRunning()")
@@ -762,6 +774,11 @@ def check_layout(url):
             hidden = [name for name in ("about", "legend", "screen") if not in_view(browser, name, width, height)]
             if page.factor != factor or hidden:
                 fail(f"at {width}x{height} the screen is at {page.factor}x, not {factor}x; out of view: {hidden}")
+        # A browser's form filler sends a page's inputs to its server, retrying while it cannot reach it.
+        fields = browser.evaluate("[...document.querySelectorAll('input:not([type=file]), textarea, select')]"
+                                  ".map((field) => field.id)")
+        if fields:
+            fail(f"the page has fields a form filler takes: {fields}")
         if browser.evaluate("document.getElementById('fullscreen').hidden"):
             fail("the fullscreen button is hidden in a browser with the Fullscreen API")
         script = browser.call("Page.addScriptToEvaluateOnNewDocument", source=(
@@ -775,8 +792,8 @@ def check_layout(url):
                                 "return !hint.hidden && hint.textContent; })()")
         if not hint or "make web-run" not in hint:
             fail(f"opened as a file the page says {hint!r}")
-        print("layout: 1x with the legend at 1366x768, 2x at 1920x969; fullscreen offered where it can be; "
-              "the file:// hint")
+        print("layout: 1x with the legend at 1366x768, 2x at 1920x969; no field a form filler takes; fullscreen "
+              "offered where it can be; the file:// hint")
     finally:
         browser.close()
 
@@ -818,6 +835,7 @@ def run(url):
         # A click while the trace is drawn is not seen, as on the PC: the marks wait for the drawing.
         page.send("key:F2", "key:F4", "text:tone.snd", "key:Enter")
         page.expect_screen("tone")
+        check_storage_let_go(browser)
         page.send("click:0,100,1", "click:100,100,2")
         page.expect_screen("tone-marks")
         check_play(page)

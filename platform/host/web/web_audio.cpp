@@ -10,11 +10,11 @@
 
 namespace {
 
-// Frames go to the page at every flush, or sooner once this many (100 ms) have gathered: more
+// Frames go to the page at every flush, or sooner once this many (300 ms) have gathered: more
 // than a play renders between two yields, so that each message, which wakes the browser's audio
 // thread, carries a wake-up's worth, and yet a long stretch without a flush does not hold back
 // sound the page's queue is waiting for.
-constexpr size_t flush_frames = 4800;
+constexpr size_t flush_frames = 14400;
 // After this much silence nothing more goes to the page, which lets its sound device rest: no
 // wake-ups of the browser's audio thread nor of the sound server while the program only waits.
 // The next converter write wakes it again.

@@ -29,12 +29,12 @@ constexpr uint64_t capture_catch_up_limit_ns = 60'000'000'000;
 // the host gives the page control until input comes.
 constexpr uint64_t idle_lead_ns = 16'000'000;
 constexpr uint64_t busy_lead_ns = 4'000'000;
-// While a sound plays, virtual time is kept 20 to 100 ms ahead of the wall: what is played is
-// queued that far ahead, so the page and the browser's audio thread wake about 12 times a second
-// for it rather than 250, and a stall of the page's thread of 20 ms leaves no gap. A key still
+// While a sound plays, virtual time is kept 20 to 300 ms ahead of the wall: what is played is
+// queued that far ahead, so the page's thread wakes for it and hands it over about 4 times a
+// second rather than 250, and a stall of the page's thread of 20 ms leaves no gap. A key still
 // silences it at once: the page drops the queue.
 constexpr uint64_t play_lead_low_ns = 20'000'000;
-constexpr uint64_t play_lead_high_ns = 100'000'000;
+constexpr uint64_t play_lead_high_ns = 300'000'000;
 // Behind the wall (a slow machine, a stall), the page still gets control this often.
 constexpr uint64_t longest_run_ns = 16'000'000;
 constexpr uint16_t console_rows = 25;          // a page has no terminal: the standard console's rows

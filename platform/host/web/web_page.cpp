@@ -32,8 +32,12 @@ EM_JS(void, page_drop_event, (), { sampler8Page.dropEvent(); });
 
 EM_JS(int, page_sound_running, (), { return sampler8Page.soundRunning() ? 1 : 0; });
 
-EM_JS(void, page_play, (const int16_t* frames, int count),
-      { sampler8Page.play(HEAP16.slice(frames >> 1, (frames >> 1) + count)); });
+// As the audio thread plays them, so that it only copies them.
+EM_JS(void, page_play, (const int16_t* frames, int count), {
+  const samples = new Float32Array(count);
+  for (let i = 0; i < count; ++i) samples[i] = HEAP16[(frames >> 1) + i] / 32768;
+  sampler8Page.play(samples);
+});
 
 EM_JS(void, page_sound_wake, (), { sampler8Page.soundWake(); });
 

@@ -34,7 +34,7 @@ void web_page_drop_event();
 
 // Whether the page's sound has started (browsers start it at the first click or key).
 bool web_page_sound_running();
-// Hands 48 kHz frames to the page's sound output (the page keeps a copy).
+// Hands 48 kHz frames to the page's sound output (the page keeps a copy, as floats).
 void web_page_play(const int16_t* frames, int count);
 // Frames are coming: the page's sound device is to run. And none are: it may rest.
 void web_page_sound_wake();
