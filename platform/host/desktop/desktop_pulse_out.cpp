@@ -4,6 +4,8 @@
 #include <pulse/rtclock.h>
 #include <unistd.h>
 
+#include <algorithm>
+
 #include "platform/host/audio/output_clock.h"
 
 namespace {
@@ -19,6 +21,7 @@ constexpr uint32_t start_bytes = 10 * bytes_per_ms;
 constexpr uint32_t target_bytes = 160 * bytes_per_ms;
 constexpr uint32_t request_bytes = 10 * bytes_per_ms;
 constexpr int exit_drain_limit_ms = 3000;
+constexpr pa_usec_t shortest_timing_wait_us = 10'000;
 // A server that has not answered a connection or a stream's start in this long is taken for none.
 constexpr pa_usec_t answer_limit_us = 1'000'000;
 
@@ -27,7 +30,8 @@ struct PulseOut {
   pa_context* context;
   pa_stream* stream;  // only while a sound is heard
   pa_operation* drain;
-  pa_operation* timing;  // an update of the stream's timing, asked for while it drains
+  pa_operation* timing;      // an update of the stream's timing, asked for while it drains
+  pa_usec_t next_timing_us;  // when to ask for the next
   bool answer_overdue;
   bool play_left;  // a play the server failed to start stays silent until the next rest
 } pulse;
@@ -109,19 +113,26 @@ void cancel_timing() {
   pulse.timing = nullptr;
 }
 
-// Whether the sink has played every frame written, by the stream's timing, updated at every look:
-// the drain's own answer may come a second after that (a sink that renders far ahead tells it
-// late), and the sink would wait that much longer to suspend.
+// Whether the sink has played every frame written, by the stream's timing: the drain's own answer
+// may come a second after that (a sink that renders far ahead tells it late), and the sink would
+// wait that much longer to suspend. The timing is asked for again once what it left to play should
+// have played, not at every look: each asking wakes the server.
 bool played_out() {
+  pa_usec_t now = pa_rtclock_now();
+  const pa_timing_info* timing = pa_stream_get_timing_info(pulse.stream);
+  pa_usec_t played = 0;
+  bool known = timing && !timing->write_index_corrupt && pa_stream_get_time(pulse.stream, &played) == 0;
+  pa_usec_t written =
+      known ? pa_bytes_to_usec(uint64_t(timing->write_index), pa_stream_get_sample_spec(pulse.stream)) : 0;
   if (pulse.timing && pa_operation_get_state(pulse.timing) != PA_OPERATION_RUNNING) {
     pa_operation_unref(pulse.timing);
     pulse.timing = nullptr;
+    pulse.next_timing_us = now + std::max(known && written > played ? written - played : 0, shortest_timing_wait_us);
   }
-  if (!pulse.timing) pulse.timing = pa_stream_update_timing_info(pulse.stream, nullptr, nullptr);
-  const pa_timing_info* timing = pa_stream_get_timing_info(pulse.stream);
-  pa_usec_t played = 0;
-  return timing && !timing->write_index_corrupt && pa_stream_get_time(pulse.stream, &played) == 0 &&
-         played >= pa_bytes_to_usec(uint64_t(timing->write_index), pa_stream_get_sample_spec(pulse.stream));
+  if (!pulse.timing && now >= pulse.next_timing_us) {
+    pulse.timing = pa_stream_update_timing_info(pulse.stream, nullptr, nullptr);
+  }
+  return known && played >= written;
 }
 
 void close_stream() {
