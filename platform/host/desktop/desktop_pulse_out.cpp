@@ -99,18 +99,11 @@ bool connect_context() {
   return true;
 }
 
-void cancel_drain() {
-  if (!pulse.drain) return;
-  pa_operation_cancel(pulse.drain);
-  pa_operation_unref(pulse.drain);
-  pulse.drain = nullptr;
-}
-
-void cancel_timing() {
-  if (!pulse.timing) return;
-  pa_operation_cancel(pulse.timing);
-  pa_operation_unref(pulse.timing);
-  pulse.timing = nullptr;
+void cancel(pa_operation*& operation) {
+  if (!operation) return;
+  pa_operation_cancel(operation);
+  pa_operation_unref(operation);
+  operation = nullptr;
 }
 
 // Whether the sink has played every frame written, by the stream's timing: the drain's own answer
@@ -136,8 +129,8 @@ bool played_out() {
 }
 
 void close_stream() {
-  cancel_drain();
-  cancel_timing();
+  cancel(pulse.drain);
+  cancel(pulse.timing);
   if (!pulse.stream) return;
   pa_stream_disconnect(pulse.stream);
   pa_stream_unref(pulse.stream);
@@ -185,7 +178,7 @@ PulseServer pulse_out_connect() {
 void pulse_out_write(const int16_t* frames, size_t count) {
   if (count == 0) return;
   pa_threaded_mainloop_lock(pulse.loop);
-  cancel_drain();
+  cancel(pulse.drain);
   if (pulse.stream && pa_stream_get_state(pulse.stream) != PA_STREAM_READY) close_stream();
   // A server that cannot be reached now is tried again at the next play, not at every write of
   // this one, each of which would wait for it; until then, silence.
@@ -224,7 +217,7 @@ void pulse_out_disconnect() {
   // What is queued is heard out before the program ends, a stream cut short ending in a click
   // (a server may take a second or two to tell it has played all); but a server that stopped
   // answering holds the end no longer than this.
-  cancel_drain();
+  cancel(pulse.drain);
   if (pulse.stream && pa_stream_get_state(pulse.stream) == PA_STREAM_READY) {
     pulse.drain = pa_stream_drain(pulse.stream, nullptr, nullptr);
     for (int waited_ms = 0;
