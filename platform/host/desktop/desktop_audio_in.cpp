@@ -1,7 +1,6 @@
 #include "platform/host/desktop/desktop_audio_in.h"
 
 #include <SDL.h>
-#include <time.h>
 
 #include <cstdio>
 #include <utility>
@@ -38,7 +37,7 @@ constexpr CaptureDelivery capture_from_server{pulse_in_fragment_frames, host_sle
 // behind its newest frame (50 ms from SDL, 180 ms through a server): the take then starts with
 // the capture's first frame instead of that much silence. A capture that gives nothing for this
 // long is left to come when it comes.
-constexpr uint64_t priming_limit_ns = 1'000'000'000;
+constexpr uint64_t priming_limit_ms = 1000;
 
 struct AudioIn {
   enum State { unopened, unavailable, running } state;
@@ -50,12 +49,6 @@ struct AudioIn {
   CaptureSampler sampler;
   int16_t frames[4096];
 } in;
-
-uint64_t monotonic_ns() {
-  timespec now;
-  clock_gettime(CLOCK_MONOTONIC, &now);
-  return uint64_t(now.tv_sec) * 1'000'000'000 + uint64_t(now.tv_nsec);
-}
 
 bool open_capture() {
   in.from_server = desktop_audio_through_server();
@@ -98,16 +91,16 @@ size_t take_frames() {
 }
 
 void prime(uint64_t at_ticks) {
-  uint64_t deadline = monotonic_ns() + priming_limit_ns;
+  uint64_t deadline = SDL_GetTicks64() + priming_limit_ms;
   while (in.sampler.frames_written < uint64_t(in.sampler.latency_frames)) {
     if (size_t count = take_frames()) {
       capture_sampler_push(in.sampler, in.frames, count, at_ticks);
       continue;
     }
-    uint64_t now = monotonic_ns();
+    uint64_t now = SDL_GetTicks64();
     if (now >= deadline) break;
     if (in.from_server) {
-      if (!desktop_pulse_in_wait((deadline - now) / 1000)) break;
+      if (!desktop_pulse_in_wait((deadline - now) * 1000)) break;
     } else {
       SDL_Delay(1);
     }
