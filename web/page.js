@@ -51,13 +51,16 @@ const sampler8Page = (() => {
   let first_frame_ms = null;
 
   // Zero-wait yields go through a message, which a browser does not hold back as it does timers.
-  // A wait ends early at the next input event, which the program is to see at once.
+  // A wait ends early at the next input event, which the program is to see at once, and a wait
+  // for the microphone at its next frames too.
   const immediate = new MessageChannel();
   let resume_now = null;
   let resume_at_event = null;
+  let resume_at_capture = false;
   immediate.port1.onmessage = () => resume_now();
 
-  function yieldFor(wait_ms) {
+  function yieldFor(wait_ms, until_captured = false) {
+    resume_at_capture = until_captured;
     return new Promise((resolve) => {
       if (wait_ms > 0) {
         const timer = setTimeout(() => {
@@ -73,6 +76,7 @@ const sampler8Page = (() => {
   }
 
   function waitForEvent() {
+    resume_at_capture = false;
     if (events.length) return yieldFor(0);
     return new Promise((resolve) => (resume_at_event = resolve));
   }
@@ -424,6 +428,10 @@ const sampler8Page = (() => {
     capture.frames.push(frames);
     capture.queued += frames.length;
     while (capture.queued > most_captured_frames) capture.queued -= capture.frames.shift().length;
+    if (resume_at_capture) {
+      resume_at_capture = false;
+      resumeAtEvent();
+    }
   }
 
   // A microphone unplugged, or its track stopped, ends its frames: the take goes on in silence,

@@ -507,10 +507,11 @@ def check_take_hidden(page):
     time.sleep(max(0.0, began + 10 - time.monotonic()))
     ended = time.monotonic()
     take = end_take(page, "hidden.snd")
-    # 10 s +- 0.1 s of the tone: the take as long as its time, and whole in all but one 0.1 s.
+    # 10 s +- 0.1 s of the tone: the take as long as its time, and whole in every 0.1 s, the thaw's
+    # too, when the program catches up faster than the page hands over the frames it kept.
     levels = tone_levels(take)
     whole = sum(1 for v in levels if abs(v - 32) <= 3)
-    if abs(take_seconds(take) - (ended - began)) > 0.1 or whole < len(levels) - 1:
+    if abs(take_seconds(take) - (ended - began)) > 0.1 or whole < len(levels):
         fail(f"a take of {ended - began:.2f} s, hidden and frozen, holds {take_seconds(take):.2f} s, the tone whole "
              f"in {whole} of {len(levels)} windows of 0.1 s: {' '.join(f'{v:.0f}' for v in levels)}")
     print(f"hidden and frozen: a take of {ended - began:.2f} s holds {take_seconds(take):.2f} s, "

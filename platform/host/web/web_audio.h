@@ -22,6 +22,9 @@ void web_audio_close();
 
 // Moves what the microphone has taken in up to virtual time `now_ticks` to the sampler.
 void web_audio_in_slice(uint64_t now_ticks);
+// Whether the machine is to wait for the microphone's next frames before it runs on: the reads
+// at `now_ticks` would take frames later than the page hands them over.
+bool web_audio_in_waits_for_frames(uint64_t now_ticks);
 void web_audio_in_close();
 // Whether the microphone is open: a recording reads the input.
 bool web_audio_in_open();

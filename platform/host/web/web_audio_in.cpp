@@ -23,6 +23,14 @@ constexpr uint64_t idle_reads_ticks = 250 * ticks_per_ms;
 // at the pace of virtual time from its first frames on, so that a stall the clock catches up on
 // is not taken for a late device; the page holds up to a minute of them, which the clock catches
 // up on (web_host.cpp), and beyond that drops the oldest.
+// The page's thread hands them over up to 20 ms late. When they are later than that (the machine
+// catching up runs faster than the page can hand over what it kept, and in the end past the
+// newest frame), the host waits for them: the reads would otherwise pass the newest frame and
+// hold it where the microphone's sound was. A microphone that gives nothing through this many
+// waits is no longer waited for.
+constexpr CaptureDelivery capture_from_page{480, 0, 960};
+constexpr int longest_wait_without_frames = 25;
+
 struct AudioIn {
   bool open;
   uint64_t last_read_ticks;
@@ -30,15 +38,19 @@ struct AudioIn {
   uint64_t metered_from_ticks;  // virtual time of the first frames
   uint64_t frames_at_start;     // how many came then
   uint64_t frames_pushed;
+  int waits_without_frames;
   CaptureSampler sampler;
   int16_t frames[4096];
 } in;
 
-int frames_due(uint64_t now_ticks) {
-  if (!in.metering) return int(sizeof in.frames / sizeof in.frames[0]);
+uint64_t frames_short(uint64_t now_ticks) {
   uint64_t due = in.frames_at_start + frame_at_ticks(now_ticks - in.metered_from_ticks);
-  return int(
-      std::min<uint64_t>(due > in.frames_pushed ? due - in.frames_pushed : 0, sizeof in.frames / sizeof in.frames[0]));
+  return due > in.frames_pushed ? due - in.frames_pushed : 0;
+}
+
+int frames_due(uint64_t now_ticks) {
+  constexpr uint64_t room = sizeof in.frames / sizeof in.frames[0];
+  return int(in.metering ? std::min(frames_short(now_ticks), room) : room);
 }
 
 }  // namespace
@@ -46,7 +58,7 @@ int frames_due(uint64_t now_ticks) {
 int host_sampling_input(uint64_t at_ticks) {
   if (!in.open) {
     if (web_page_capture_state() == WebCapture::unavailable) return -1;
-    capture_sampler_reset(in.sampler, capture_in_10_ms_periods);
+    capture_sampler_reset(in.sampler, capture_from_page);
     web_page_capture_open();
     in.open = true;
     in.metering = false;
@@ -70,6 +82,16 @@ void web_audio_in_slice(uint64_t now_ticks) {
     }
     in.frames_pushed += uint64_t(count);
   }
+}
+
+bool web_audio_in_waits_for_frames(uint64_t now_ticks) {
+  if (!in.metering || frames_short(now_ticks) < capture_from_page.late_frames) {
+    in.waits_without_frames = 0;
+    return false;
+  }
+  if (++in.waits_without_frames <= longest_wait_without_frames) return true;
+  in.metering = false;  // the frames are taken as they come, from the next ones on
+  return false;
 }
 
 void web_audio_in_close() {

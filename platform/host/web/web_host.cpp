@@ -35,6 +35,8 @@ constexpr uint64_t busy_lead_ns = 4'000'000;
 // silences it at once: the page drops the queue.
 constexpr uint64_t play_lead_low_ns = 20'000'000;
 constexpr uint64_t play_lead_high_ns = 300'000'000;
+// The longest wait for the microphone's next frames, which come every 10 ms.
+constexpr uint64_t capture_wait_ns = 20'000'000;
 // Behind the wall (a slow machine, a stall), the page still gets control this often.
 constexpr uint64_t longest_run_ns = 16'000'000;
 constexpr uint16_t console_rows = 25;          // a page has no terminal: the standard console's rows
@@ -65,12 +67,13 @@ void take_input() {
 }
 
 // Shows what is due, hands over the sound, and lets the page run for `wait_ns` or until input
-// comes; then takes the input that came meanwhile.
-void yield_to_page(uint64_t wall_ns, uint64_t wait_ns) {
+// comes (or with `until_captured`, the microphone's next frames); then takes the input that came
+// meanwhile.
+void yield_to_page(uint64_t wall_ns, uint64_t wait_ns, bool until_captured = false) {
   web_video_present_if_due(wall_ns);
   web_audio_flush();
   web_take_tell_page();
-  web_page_yield(int((wait_ns + ns_per_ms - 1) / ns_per_ms));
+  web_page_yield(int((wait_ns + ns_per_ms - 1) / ns_per_ms), until_captured);
   host.last_yield_ns = web_page_now_ns();
   take_input();
 }
@@ -128,6 +131,7 @@ void host_slice(uint64_t now_ticks) {
   bool sound_driver_running = interrupt_mask_read() & timer_interrupt_bit;
   web_audio_slice(now_ticks);
   web_take_follow();
+  if (web_audio_in_waits_for_frames(now_ticks)) return yield_to_page(web_page_now_ns(), capture_wait_ns, true);
   bool sounding = web_audio_sounding();
   // While sound goes to the page, until the output rests after a play, its queue is not let run dry.
   uint64_t low_ns = sounding ? play_lead_low_ns : 0;

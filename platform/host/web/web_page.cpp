@@ -6,7 +6,8 @@
 
 EM_JS(double, page_now_ms, (), { return performance.now(); });
 
-EM_ASYNC_JS(void, page_yield, (int wait_ms), { await sampler8Page.yieldFor(wait_ms); });
+EM_ASYNC_JS(void, page_yield, (int wait_ms, int until_captured),
+            { await sampler8Page.yieldFor(wait_ms, until_captured != 0); });
 
 EM_ASYNC_JS(void, page_wait_for_event, (), { await sampler8Page.waitForEvent(); });
 
@@ -58,7 +59,7 @@ EM_JS(void, page_take_progress, (const char* target_path, const uint8_t* bytes, 
       { sampler8Page.takeProgress(UTF8ToString(target_path), bytes, length); });
 
 uint64_t web_page_now_ns() { return uint64_t(page_now_ms() * 1e6); }
-void web_page_yield(int wait_ms) { page_yield(wait_ms); }
+void web_page_yield(int wait_ms, bool until_captured) { page_yield(wait_ms, until_captured); }
 void web_page_wait_for_event() { page_wait_for_event(); }
 void web_page_present(const uint8_t* rgba) { page_present(rgba); }
 void web_page_show_pointer(bool visible, bool keys_waiting) { page_show_pointer(visible, keys_waiting); }

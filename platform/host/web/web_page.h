@@ -7,8 +7,8 @@
 uint64_t web_page_now_ns();
 
 // Gives control back to the page for `wait_ms` milliseconds (0: only let it run what waits), or
-// less if an input event comes first.
-void web_page_yield(int wait_ms);
+// less if an input event comes first, or with `until_captured` the microphone's next frames.
+void web_page_yield(int wait_ms, bool until_captured);
 // Gives control back to the page until an input event comes, however long that takes.
 void web_page_wait_for_event();
 
