@@ -7,9 +7,11 @@ and the server's, each from /proc (every thread's run time); wake-ups are their 
 A figure is the median of a few windows, so that a burst of the browser's own housekeeping (a
 garbage collection, a cache written) in one window, which comes to any page at any time, does not
 make it. In one run, each figure beside its peer:
-  before the first key   sampler8's page, loaded and drawn, against an empty page (4 windows of 4 s
-                         from 10 s after the load: for seconds after a page's work its browser
-                         compiles, caches and collects garbage on its own)
+  before the first key   sampler8's page, loaded and drawn, against an empty page (12 windows of 4 s
+                         from 10 s after the load: for a minute after a page's work its browser
+                         compiles, caches, collects garbage, writes its storage's indexes and
+                         animates an installable page's icon into the address bar on its own, each
+                         once, in a window or two; the mean of the windows is printed too)
   waiting for a command  after the keys of a load (F4, the name, Enter), against the empty page after
                          the same keys; and the sink's state
   playing at 132         a 6.7 s tone, 4 s of each of 3 plays, against a minimal page
@@ -141,9 +143,11 @@ def median_window(windows):
     return sorted(windows)[len(windows) // 2]
 
 
-def rest_seconds(browser, server):
+def rest_seconds(browser, server, results, figure):
     time.sleep(10)
-    return median_window([over(4, browser, server) for _ in range(4)])
+    windows = [over(4, browser, server) for _ in range(12)]
+    results[figure] = median_window(windows)
+    results[figure + " (mean)"] = tuple(statistics.mean(w[i] for w in windows) for i in range(2))
 
 
 def play_seconds(browser, server):
@@ -172,13 +176,13 @@ def measure_sampler8(url, server, results):
     try:
         browser.load(url)
         browser.wait_for("sampler8Page.firstFrameMs()")
-        results["before the first key"] = rest_seconds(browser, server)
+        rest_seconds(browser, server, results, "before the first key")
         node = browser.call("DOM.querySelector", nodeId=browser.call("DOM.getDocument")["root"]["nodeId"],
                             selector="#pick")
         browser.call("DOM.setFileInputFiles", files=[os.path.join(work, "tone.snd")], nodeId=node["nodeId"])
         browser.wait_for("document.getElementById('file-note').textContent.includes('tone.snd')")
         load_keys(browser)
-        results["waiting for a command"] = rest_seconds(browser, server)  # once the trace is drawn
+        rest_seconds(browser, server, results, "waiting for a command")  # once the trace is drawn
         results["sink at rest"] = sink_state()
         results["playing at 132"] = play_seconds(browser, server)
         key_to_sound_and_silence(browser, lambda: sink_state() == "SUSPENDED", results)
@@ -192,7 +196,7 @@ def measure_minimal(url, server, results):
         browser.load(url + "minimal_sound.html")
         time.sleep(1)
         key(browser, "F4")  # the first key: its sound starts
-        results["waiting for a command"] = rest_seconds(browser, server)
+        rest_seconds(browser, server, results, "waiting for a command")
         results["sink at rest"] = sink_state()
         results["playing at 132"] = play_seconds(browser, server)
         time.sleep(1)
@@ -205,9 +209,9 @@ def measure_empty(url, server, results):
     browser = cdp.Browser(os.path.join(work, "profile-empty"))
     try:
         browser.load(url + "empty.html")
-        results["before the first key"] = rest_seconds(browser, server)
+        rest_seconds(browser, server, results, "before the first key")
         load_keys(browser)
-        results["waiting for a command"] = rest_seconds(browser, server)
+        rest_seconds(browser, server, results, "waiting for a command")
     finally:
         browser.close()
 
@@ -252,6 +256,10 @@ def main():
         (cpu, wakes), (peer_cpu, peer_wakes) = mine[figure], peer[figure]
         print(f"{figure:24}{cpu:8.2f} % {wakes:6.0f} wake/s{peer_cpu:8.2f} % {peer_wakes:6.0f} wake/s"
               f"{cpu / peer_cpu:7.2f}  {name}")
+    for figure in ("before the first key", "waiting for a command"):
+        (cpu, wakes), (peer_cpu, peer_wakes) = mine[figure + " (mean)"], empty[figure + " (mean)"]
+        print(f"{figure + ', mean':24}{cpu:8.2f} % {wakes:6.0f} wake/s{peer_cpu:8.2f} % {peer_wakes:6.0f} wake/s"
+              f"{cpu / peer_cpu:7.2f}  an empty page (not a target: the browser's work of its own included)")
     for figure in ("key to sound", "key to silence"):
         ms, peer_ms = median(mine[figure]), median(minimal[figure])
         ratio = f"{ms / peer_ms:7.2f}" if ms and peer_ms else "      -"

@@ -63,6 +63,8 @@ struct DesktopHost {
   bool audio_open;
   bool open_fullscreen;           // asked for on the command line, done once the window is open
   bool sound_driver_was_running;  // at the slice before
+  int break_signal;               // caught and not yet passed on: its number, and when it came
+  uint64_t break_signal_ns;
 } host;
 
 // A break signal ends the program with 128 + the signal's number, the status a shell shows for a
@@ -135,7 +137,7 @@ void wake_for_break() {
 // The program only waits: blocks until a window event, then brings virtual
 // time up to the wall, as the polls would have in that time.
 Pace wait_for_event(uint64_t now_ticks) {
-  if (!desktop_break_signal_waiting()) SDL_WaitEvent(nullptr);
+  if (!desktop_break_signal_waiting() && host.break_signal == 0) SDL_WaitEvent(nullptr);
   uint64_t due = wall_due_ns(now_ticks);
   uint64_t wall = monotonic_ns();
   if (wall > due) {
@@ -254,13 +256,19 @@ void host_slice(uint64_t now_ticks) {
   } else {
     pace = keep_pace(now_ticks, low_ns, low_ns + idle_lead_ns);
   }
-  if (int number = desktop_break_signal_take()) console_break(signal_exit_base + number);
+  // While a recording runs its reads are behind the sound: a key, or a break signal, reaches the
+  // program at the sound of its own moment, so the take keeps what was heard up to it.
+  uint32_t behind_ms = desktop_audio_in_behind_ms();
+  if (behind_ms != 0) behind_ms += uint32_t((record_lead_high_ns - record_lead_low_ns) / ns_per_ms);
+  if (int number = desktop_break_signal_take(); number != 0 && host.break_signal == 0) {
+    host.break_signal = number;
+    host.break_signal_ns = pace.wall_ns;
+  }
+  if (host.break_signal != 0 && pace.wall_ns - host.break_signal_ns >= behind_ms * ns_per_ms) {
+    console_break(signal_exit_base + std::exchange(host.break_signal, 0));
+  }
   if (window_usable && (pace.slept || pace.wall_ns - host.last_input_ns >= input_interval_ns)) {
     host.last_input_ns = pace.wall_ns;
-    // While a recording runs its reads are behind the sound: a key reaches the program at the
-    // sound of its own moment, so the take keeps what was heard up to the key.
-    uint32_t behind_ms = desktop_audio_in_behind_ms();
-    if (behind_ms != 0) behind_ms += uint32_t((record_lead_high_ns - record_lead_low_ns) / ns_per_ms);
     desktop_input_pump(pace.wall_ns, behind_ms);
     desktop_video_show_pointer(mouse_driver_pointer().visible);
     // The key stops the play at the sound heard so far: the rest of the lead is the key's.
