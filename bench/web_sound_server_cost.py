@@ -7,11 +7,12 @@ and the server's, each from /proc (every thread's run time); wake-ups are their 
 A figure is the median of a few windows, so that a burst of the browser's own housekeeping (a
 garbage collection, a cache written) in one window, which comes to any page at any time, does not
 make it. In one run, each figure beside its peer:
-  before the first key   sampler8's page, loaded and drawn, against an empty page (12 windows of 4 s
-                         from 10 s after the load: for a minute after a page's work its browser
-                         compiles, caches, collects garbage, writes its storage's indexes and
-                         animates an installable page's icon into the address bar on its own, each
-                         once, in a window or two; the mean of the windows is printed too)
+  before the first key   sampler8's page, loaded and drawn, against an empty page (8 windows of 4 s
+                         from 40 s after the load: for half a minute after a page's work its
+                         browser compiles, caches and collects garbage, closes and sweeps the
+                         databases the page let go, writes its caches' indexes 20 s after they
+                         changed and animates an installable page's icon into the address bar,
+                         each once; the mean of the windows is printed too)
   waiting for a command  after the keys of a load (F4, the name, Enter), against the empty page after
                          the same keys; and the sink's state
   playing at 132         a 6.7 s tone, 4 s of each of 3 plays, against a minimal page
@@ -144,8 +145,8 @@ def median_window(windows):
 
 
 def rest_seconds(browser, server, results, figure):
-    time.sleep(10)
-    windows = [over(4, browser, server) for _ in range(12)]
+    time.sleep(40)
+    windows = [over(4, browser, server) for _ in range(8)]
     results[figure] = median_window(windows)
     results[figure + " (mean)"] = tuple(statistics.mean(w[i] for w in windows) for i in range(2))
 
@@ -258,8 +259,8 @@ def main():
               f"{cpu / peer_cpu:7.2f}  {name}")
     for figure in ("before the first key", "waiting for a command"):
         (cpu, wakes), (peer_cpu, peer_wakes) = mine[figure + " (mean)"], empty[figure + " (mean)"]
-        print(f"{figure + ', mean':24}{cpu:8.2f} % {wakes:6.0f} wake/s{peer_cpu:8.2f} % {peer_wakes:6.0f} wake/s"
-              f"{cpu / peer_cpu:7.2f}  an empty page (not a target: the browser's work of its own included)")
+        print(f"{'  the mean of its windows':24}{cpu:8.2f} % {wakes:6.0f} wake/s{peer_cpu:8.2f} % {peer_wakes:6.0f} wake/s"
+              f"{cpu / peer_cpu:7.2f}  an empty page: {figure}, the browser's own bursts in it")
     for figure in ("key to sound", "key to silence"):
         ms, peer_ms = median(mine[figure]), median(minimal[figure])
         ratio = f"{ms / peer_ms:7.2f}" if ms and peer_ms else "      -"
