@@ -2,9 +2,10 @@
 """What the desktop program costs through a real sound server, beside a peer doing the same work.
 
 A private PulseAudio server with a null sink (../shared/tools/sound-server, or SOUND_SERVER_TOOL)
-stands for a desktop's; the program runs under Xvfb with evilwm, on SDL's pulseaudio driver. Every
-CPU figure is the client's and the server's, each from /proc (every thread's run time), and each
-wake-up count their context switches. In one run, medians of RUNS:
+stands for a desktop's; the program runs under Xvfb with evilwm and plays and records through its
+own streams to that server (SDL_AUDIODRIVER=pulseaudio lets it). Every CPU figure is the client's
+and the server's, each from /proc (every thread's run time), and each wake-up count their context
+switches. In one run, medians of RUNS:
   waiting for a command  against a window with no sound (xmessage), and the sink's state
   playing at 132         against sox playing the same bytes at the same rate to the server
   playing at 255         F1 every 0.25 s for 3 s (0.107 s of sound a play), against sox playing the

@@ -4,18 +4,22 @@
 A private PulseAudio server with a null sink (../shared/tools/sound-server, or SOUND_SERVER_TOOL) is
 headless Chromium's sound device (PULSE_SERVER). Every CPU figure is all of Chromium's processes
 and the server's, each from /proc (every thread's run time); wake-ups are their context switches.
-A figure is the median of a few windows, so that a burst of the browser's own housekeeping (a
-garbage collection, a cache written) in one window, which comes to any page at any time, does not
-make it. In one run, each figure beside its peer:
-  before the first key   sampler8's page, loaded and drawn, against an empty page (8 windows of 4 s
-                         from 40 s after the load: for half a minute after a page's work its
-                         browser compiles, caches and collects garbage, closes and sweeps the
-                         databases the page let go, writes its caches' indexes 20 s after they
-                         changed and animates an installable page's icon into the address bar,
-                         each once; the mean of the windows is printed too)
+At rest the browser does its own work every few tens of seconds whatever page it shows (its
+network service, its memory dumps, a garbage collection of the page's heap), each a burst of 0.3 to
+2 % of a core for a few seconds where the rest read 0.02 to 0.05 %, mostly at the same moments
+after its start for any page; over 64 s the mean of two pages swung between 0.45 and 1.7 times
+the other's, over 3 minutes it held at about 1.07. So a resting figure is the mean over 160 s,
+bursts and all, the same span after the start for the page and its peer (the median of its 40
+windows of 4 s, between bursts, is printed too). Playing, a figure is the median of its windows.
+In one run, each figure beside its peer:
+  before the first key   sampler8's page, loaded and drawn, against an empty page (160 s from 40 s
+                         after the load: for half a minute after a page's work its browser
+                         compiles, caches and collects garbage, closes and sweeps the databases the
+                         page let go, writes its caches' indexes 20 s after they changed and
+                         animates an installable page's icon into the address bar, each once)
   waiting for a command  after the keys of a load (F4, the name, Enter), against the empty page after
                          the same keys; and the sink's state
-  playing at 132         a 6.7 s tone, 4 s of each of 3 plays, against a minimal page
+  playing at 132         a 6.7 s tone, 4 s of each of 5 plays, against a minimal page
                          (bench/web/minimal_sound.html) playing the same samples through an
                          AudioWorklet it keeps running; each page has played a second of it before,
                          so that the browser has compiled the code that plays (WebAssembly's hot
@@ -141,14 +145,14 @@ def key_to_sound_and_silence(browser, rested, results):
 
 
 def median_window(windows):
-    return sorted(windows)[len(windows) // 2]
+    return tuple(statistics.median(w[i] for w in windows) for i in range(2))
 
 
 def rest_seconds(browser, server, results, figure):
     time.sleep(40)
-    windows = [over(4, browser, server) for _ in range(8)]
-    results[figure] = median_window(windows)
-    results[figure + " (mean)"] = tuple(statistics.mean(w[i] for w in windows) for i in range(2))
+    windows = [over(4, browser, server) for _ in range(40)]
+    results[figure] = tuple(statistics.mean(w[i] for w in windows) for i in range(2))
+    results[figure + " (median)"] = median_window(windows)
 
 
 def play_seconds(browser, server):
@@ -156,7 +160,7 @@ def play_seconds(browser, server):
     time.sleep(1)
     key(browser, " ")
     windows = []
-    for _ in range(3):
+    for _ in range(5):
         time.sleep(1)
         key(browser, "F1")
         time.sleep(0.5)
@@ -197,7 +201,7 @@ def measure_minimal(url, server, results):
         browser.load(url + "minimal_sound.html")
         time.sleep(1)
         key(browser, "F4")  # the first key: its sound starts
-        rest_seconds(browser, server, results, "waiting for a command")
+        time.sleep(40)  # as long as the others settle before their resting figures
         results["sink at rest"] = sink_state()
         results["playing at 132"] = play_seconds(browser, server)
         time.sleep(1)
@@ -258,9 +262,9 @@ def main():
         print(f"{figure:24}{cpu:8.2f} % {wakes:6.0f} wake/s{peer_cpu:8.2f} % {peer_wakes:6.0f} wake/s"
               f"{cpu / peer_cpu:7.2f}  {name}")
     for figure in ("before the first key", "waiting for a command"):
-        (cpu, wakes), (peer_cpu, peer_wakes) = mine[figure + " (mean)"], empty[figure + " (mean)"]
-        print(f"{'  the mean of its windows':24}{cpu:8.2f} % {wakes:6.0f} wake/s{peer_cpu:8.2f} % {peer_wakes:6.0f} wake/s"
-              f"{cpu / peer_cpu:7.2f}  an empty page: {figure}, the browser's own bursts in it")
+        (cpu, wakes), (peer_cpu, peer_wakes) = mine[figure + " (median)"], empty[figure + " (median)"]
+        print(f"{'  the median window':24}{cpu:8.3f} % {wakes:6.0f} wake/s{peer_cpu:8.3f} % {peer_wakes:6.0f} wake/s"
+              f"{cpu / peer_cpu if peer_cpu else math.inf:7.2f}  an empty page: {figure}, a 4 s window between bursts")
     for figure in ("key to sound", "key to silence"):
         ms, peer_ms = median(mine[figure]), median(minimal[figure])
         ratio = f"{ms / peer_ms:7.2f}" if ms and peer_ms else "      -"
