@@ -8,9 +8,12 @@ At rest the browser does its own work every few tens of seconds whatever page it
 network service, its memory dumps, a garbage collection of the page's heap), each a burst of 0.3 to
 2 % of a core for a few seconds where the rest read 0.02 to 0.05 %, mostly at the same moments
 after its start for any page; over 64 s the mean of two pages swung between 0.45 and 1.7 times
-the other's, over 3 minutes it held at about 1.07. So a resting figure is the mean over 160 s,
-bursts and all, the same span after the start for the page and its peer (the median of its 40
-windows of 4 s, between bursts, is printed too). Playing, a figure is the median of its windows.
+the other's, over 3 minutes it held at about 1.07, and measured one after the other, minutes apart,
+the two still read 1.51 times where side by side they read 1.00. So at rest the page and the
+empty page run side by side, each in a browser of its own with a sound server of its own, started
+together and given the same keys together, and a resting figure is the mean over 160 s, bursts
+and all (the median of its 40 windows of 4 s, between bursts, is printed too). Playing, a figure
+is the median of its windows.
 In one run, each figure beside its peer:
   before the first key   sampler8's page, loaded and drawn, against an empty page (160 s from 40 s
                          after the load: for half a minute after a page's work its browser
@@ -73,21 +76,26 @@ def process_tree(root):
     return found
 
 
-def over(seconds, browser, server):
-    """% of one core and wake-ups a second of all of Chromium's processes and the server."""
-    pids = process_tree(browser.process.pid) + [server]
-    before = [cpu_and_switches(p) for p in pids]
+def over(seconds, *watched):
+    """% of one core and wake-ups a second of all of Chromium's processes and the server, for each
+    (browser, server) watched over the same stretch."""
+    pids = [process_tree(browser.process.pid) + [server] for browser, server in watched]
+    before = [[cpu_and_switches(p) for p in group] for group in pids]
     start = time.monotonic_ns()
     time.sleep(seconds)
-    after = [cpu_and_switches(p) for p in pids]
+    after = [[cpu_and_switches(p) for p in group] for group in pids]
     wall = time.monotonic_ns() - start
-    cpu = sum(a[0] - b[0] for a, b in zip(after, before))
-    switches = sum(a[1] - b[1] for a, b in zip(after, before))
-    return 100.0 * cpu / wall, 1e9 * switches / wall
+    figures = []
+    for group_before, group_after in zip(before, after):
+        cpu = sum(a[0] - b[0] for a, b in zip(group_after, group_before))
+        switches = sum(a[1] - b[1] for a, b in zip(group_after, group_before))
+        figures.append((100.0 * cpu / wall, 1e9 * switches / wall))
+    return figures
 
 
-def start_server():
-    out = subprocess.run([server_tool, "start", server_dir], stdout=subprocess.PIPE, text=True, check=True).stdout
+def start_server(folder):
+    """A private server in `folder`; the browsers started after it use it."""
+    out = subprocess.run([server_tool, "start", folder], stdout=subprocess.PIPE, text=True, check=True).stdout
     for word in out.split():
         if "=" in word:
             name, value = word.split("=", 1)
@@ -148,11 +156,14 @@ def median_window(windows):
     return tuple(statistics.median(w[i] for w in windows) for i in range(2))
 
 
-def rest_seconds(browser, server, results, figure):
+def rest_seconds(watched, results, figure):
+    """The resting figure of each (browser, server) watched, over the same 160 s, into its results."""
     time.sleep(40)
-    windows = [over(4, browser, server) for _ in range(40)]
-    results[figure] = tuple(statistics.mean(w[i] for w in windows) for i in range(2))
-    results[figure + " (median)"] = median_window(windows)
+    windows = [over(4, *watched) for _ in range(40)]
+    for i, figures in enumerate(results):
+        mine = [w[i] for w in windows]
+        figures[figure] = tuple(statistics.mean(w[j] for w in mine) for j in range(2))
+        figures[figure + " (median)"] = median_window(mine)
 
 
 def play_seconds(browser, server):
@@ -164,7 +175,7 @@ def play_seconds(browser, server):
         time.sleep(1)
         key(browser, "F1")
         time.sleep(0.5)
-        windows.append(over(4, browser, server))
+        windows.append(over(4, (browser, server))[0])
         key(browser, " ")
     return median_window(windows)
 
@@ -176,23 +187,32 @@ def load_keys(browser):
     browser.key("Enter", "Enter", 13, text="\r")
 
 
-def measure_sampler8(url, server, results):
+def measure_sampler8(url, empty_url, server, empty_server, results, empty):
+    """sampler8's page, at rest beside the empty page, then playing."""
     browser = cdp.Browser(os.path.join(work, "profile-sampler8"))
+    own_server = os.environ["PULSE_SERVER"]
+    os.environ["PULSE_SERVER"] = empty_server[1]
+    peer = cdp.Browser(os.path.join(work, "profile-empty"))
+    os.environ["PULSE_SERVER"] = own_server
     try:
         browser.load(url)
+        peer.load(empty_url + "empty.html")
         browser.wait_for("sampler8Page.firstFrameMs()")
-        rest_seconds(browser, server, results, "before the first key")
+        watched = ((browser, server), (peer, empty_server[0]))
+        rest_seconds(watched, (results, empty), "before the first key")
         node = browser.call("DOM.querySelector", nodeId=browser.call("DOM.getDocument")["root"]["nodeId"],
                             selector="#pick")
         browser.call("DOM.setFileInputFiles", files=[os.path.join(work, "tone.snd")], nodeId=node["nodeId"])
         browser.wait_for("document.getElementById('file-note').textContent.includes('tone.snd')")
         load_keys(browser)
-        rest_seconds(browser, server, results, "waiting for a command")  # once the trace is drawn
+        load_keys(peer)
+        rest_seconds(watched, (results, empty), "waiting for a command")  # once the trace is drawn
         results["sink at rest"] = sink_state()
         results["playing at 132"] = play_seconds(browser, server)
         key_to_sound_and_silence(browser, lambda: sink_state() == "SUSPENDED", results)
     finally:
         browser.close()
+        peer.close()
 
 
 def measure_minimal(url, server, results):
@@ -206,17 +226,6 @@ def measure_minimal(url, server, results):
         results["playing at 132"] = play_seconds(browser, server)
         time.sleep(1)
         key_to_sound_and_silence(browser, lambda: True, results)
-    finally:
-        browser.close()
-
-
-def measure_empty(url, server, results):
-    browser = cdp.Browser(os.path.join(work, "profile-empty"))
-    try:
-        browser.load(url + "empty.html")
-        rest_seconds(browser, server, results, "before the first key")
-        load_keys(browser)
-        rest_seconds(browser, server, results, "waiting for a command")
     finally:
         browser.close()
 
@@ -240,20 +249,22 @@ def main():
     for folder in (work, peers_dir):
         with open(os.path.join(folder, "tone.snd"), "wb") as out:
             out.write(header + bytes(round(128 + 100 * math.sin(2 * math.pi * 500 * n / rate_hz)) for n in range(64000)))
-    server = start_server()
+    empty_dir = os.path.join(work, "server-empty")
+    empty_server = (start_server(empty_dir), os.environ["PULSE_SERVER"])
+    server = start_server(server_dir)
     page, page_url = serve(site)
     peers, peers_url = serve(peers_dir)
     mine = {"key to sound": [], "key to silence": []}
     minimal = {"key to sound": [], "key to silence": []}
     empty = {}
     try:
-        measure_empty(peers_url, server, empty)
-        measure_sampler8(page_url, server, mine)
+        measure_sampler8(page_url, peers_url, server, empty_server, mine, empty)
         measure_minimal(peers_url, server, minimal)
     finally:
         page.kill()
         peers.kill()
         subprocess.run([server_tool, "stop", server_dir])
+        subprocess.run([server_tool, "stop", empty_dir])
     print(f"{'':24}{'sampler8':>22}{'peer':>22}  ratio   peer")
     for figure, peer, name in (("before the first key", empty, "an empty page"),
                                ("waiting for a command", empty, "an empty page"),
