@@ -94,13 +94,9 @@ def over(seconds, *watched):
 
 
 def start_server(folder):
-    """A private server in `folder`; the browsers started after it use it."""
+    """A private server in `folder`: the environment that reaches it (PULSE_SERVER, SOUND_SERVER_PID)."""
     out = subprocess.run([server_tool, "start", folder], stdout=subprocess.PIPE, text=True, check=True).stdout
-    for word in out.split():
-        if "=" in word:
-            name, value = word.split("=", 1)
-            os.environ[name] = value
-    return int(os.environ["SOUND_SERVER_PID"])
+    return dict(word.split("=", 1) for word in out.split() if "=" in word)
 
 
 def sink_state():
@@ -190,15 +186,12 @@ def load_keys(browser):
 def measure_sampler8(url, empty_url, server, empty_server, results, empty):
     """sampler8's page, at rest beside the empty page, then playing."""
     browser = cdp.Browser(os.path.join(work, "profile-sampler8"))
-    own_server = os.environ["PULSE_SERVER"]
-    os.environ["PULSE_SERVER"] = empty_server[1]
-    peer = cdp.Browser(os.path.join(work, "profile-empty"))
-    os.environ["PULSE_SERVER"] = own_server
+    peer = cdp.Browser(os.path.join(work, "profile-empty"), env={**os.environ, **empty_server})
     try:
         browser.load(url)
         peer.load(empty_url + "empty.html")
         browser.wait_for("sampler8Page.firstFrameMs()")
-        watched = ((browser, server), (peer, empty_server[0]))
+        watched = ((browser, server), (peer, int(empty_server["SOUND_SERVER_PID"])))
         rest_seconds(watched, (results, empty), "before the first key")
         node = browser.call("DOM.querySelector", nodeId=browser.call("DOM.getDocument")["root"]["nodeId"],
                             selector="#pick")
@@ -250,8 +243,9 @@ def main():
         with open(os.path.join(folder, "tone.snd"), "wb") as out:
             out.write(header + bytes(round(128 + 100 * math.sin(2 * math.pi * 500 * n / rate_hz)) for n in range(64000)))
     empty_dir = os.path.join(work, "server-empty")
-    empty_server = (start_server(empty_dir), os.environ["PULSE_SERVER"])
-    server = start_server(server_dir)
+    empty_server = start_server(empty_dir)
+    os.environ.update(start_server(server_dir))  # the page's server, the monitor's and the minimal page's
+    server = int(os.environ["SOUND_SERVER_PID"])
     page, page_url = serve(site)
     peers, peers_url = serve(peers_dir)
     mine = {"key to sound": [], "key to silence": []}

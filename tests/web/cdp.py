@@ -72,16 +72,17 @@ sandbox_flags = ("--no-sandbox",) if os.geteuid() == 0 else ()
 
 
 class Browser:
-    """Chromium with the page at `url`; `flags` are added to its command line."""
+    """Chromium with the page at `url`; `flags` are added to its command line, `env` replaces the
+    environment it is started in."""
 
-    def __init__(self, profile, flags=(), size=(1400, 1200)):
+    def __init__(self, profile, flags=(), size=(1400, 1200), env=None):
         os.makedirs(profile, exist_ok=True)
         self.log = open(os.path.join(profile, "chromium.log"), "w+")
         self.process = subprocess.Popen(
             ["chromium", "--headless=new", *sandbox_flags, "--remote-debugging-port=0", f"--user-data-dir={profile}",
              f"--window-size={size[0]},{size[1]}", "--no-first-run", "--no-default-browser-check", *flags,
              "about:blank"],
-            stdout=self.log, stderr=self.log, stdin=subprocess.DEVNULL, start_new_session=True,
+            stdout=self.log, stderr=self.log, stdin=subprocess.DEVNULL, start_new_session=True, env=env,
         )
         port = self._devtools_port(profile)
         pages = json.load(urllib.request.urlopen(f"http://127.0.0.1:{port}/json/list"))
