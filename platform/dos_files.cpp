@@ -224,7 +224,8 @@ uint16_t close_file(uint16_t handle) {
     return dos_error_access_denied;
   }
   if (open->journaled) take_journal_stop();
-  int error = replacement_commit(open->replacement);
+  // The take exists nowhere else: a target that cannot take it (a copy with no room) leaves it.
+  int error = replacement_commit(open->replacement, FailedCommit::keep_new);
   if (open->journaled) take_journal_end();
   open->in_use = false;
   if (error && open->replacement.temp_path[0]) {

@@ -353,7 +353,7 @@ int replacement_begin(const char* name, NonRegularTarget non_regular, FileReplac
   return 0;
 }
 
-int replacement_commit(FileReplacement& replacement) {
+int replacement_commit(FileReplacement& replacement, FailedCommit on_failure) {
   if (replacement.fd < 0) return EBADF;
   if (replacement.in_place) {
     int error = close(replacement.fd) == 0 ? 0 : errno;
@@ -362,7 +362,7 @@ int replacement_commit(FileReplacement& replacement) {
   }
   bool kept = false;
   int error = put_in_place(replacement, kept);
-  release(replacement, error != 0 && kept);
+  release(replacement, error != 0 && (kept || on_failure == FailedCommit::keep_new));
   return error;
 }
 

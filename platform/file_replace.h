@@ -46,11 +46,17 @@ struct FileReplacement {
 // without write permission, a directory, a path through a missing folder).
 int replacement_begin(const char* name, NonRegularTarget non_regular, FileReplacement& replacement);
 
+// What a failed commit does with new contents that the target could not take.
+enum class FailedCommit {
+  remove_new,  // removed, where they can be made again (a conversion's source is still there)
+  keep_new,    // kept in the temporary file, where they exist nowhere else (a take)
+};
+
 // Flushes and closes the new contents and puts them in the target's place. Gives 0, or an errno
-// value with the target as it was and the temporary file removed; but when a copy failed
-// part-way or found the name gone, `temp_path` still names the temporary file, which holds the
-// whole new contents and is left for the user.
-int replacement_commit(FileReplacement& replacement);
+// value with the target as it was and the temporary file removed as `on_failure` says; but when
+// a copy failed part-way or found the name gone, `temp_path` still names the temporary file,
+// which holds the whole new contents and is left for the user.
+int replacement_commit(FileReplacement& replacement, FailedCommit on_failure = FailedCommit::remove_new);
 
 // Closes and removes the temporary file; the target stays as it was. Harmless when nothing is
 // open.

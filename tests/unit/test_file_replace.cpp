@@ -69,7 +69,8 @@ class FileReplace : public ::testing::Test {
   }
   // As the callers do: a write that fails abandons the replacement.
   static int replace_with(const std::string& name, const std::string& text,
-                          NonRegularTarget non_regular = NonRegularTarget::refuse) {
+                          NonRegularTarget non_regular = NonRegularTarget::refuse,
+                          FailedCommit on_failure = FailedCommit::remove_new) {
     FileReplacement replacement;
     if (int error = replacement_begin(name.c_str(), non_regular, replacement)) return error;
     for (size_t done = 0; done < text.size();) {
@@ -81,7 +82,7 @@ class FileReplace : public ::testing::Test {
       }
       done += size_t(put);
     }
-    return replacement_commit(replacement);
+    return replacement_commit(replacement, on_failure);
   }
 };
 
@@ -293,6 +294,29 @@ TEST_F(FileReplace, FullDiskLeavesTheOldFile) {
     }
     EXPECT_EQ(temp_files_in(locked) + temp_files_in(elsewhere), 0);
   }
+}
+
+// New contents that exist nowhere else, a take, are kept in their temporary file when a full
+// disk leaves no room to copy them into a file in a folder that takes no new file.
+TEST_F(FileReplace, FullDiskKeepsNewContentsAskedToBeKept) {
+  if (geteuid() != 0) GTEST_SKIP() << "mounting a small file system needs root";
+  std::string small = path("small");
+  mkdir(small.c_str(), 0755);
+  if (mount("tmpfs", small.c_str(), "tmpfs", 0, "size=200k") != 0) GTEST_SKIP() << "cannot mount a tmpfs";
+  std::string locked = small + "/locked", target = locked + "/take.snd";
+  mkdir(locked.c_str(), 0755);
+  put(target, std::string(30000, 'o'));
+  put(small + "/filler", std::string(140000, 'f'));
+  chown(locked.c_str(), nobody, nobody);
+  chown(target.c_str(), nobody, nobody);
+  chmod(locked.c_str(), 0555);
+  expect_as_nobody(target, [](const std::string& target) {
+    EXPECT_EQ(replace_with(target, std::string(120000, 'n'), NonRegularTarget::refuse, FailedCommit::keep_new), ENOSPC);
+  });
+  EXPECT_EQ(contents(target), std::string(30000, 'o'));
+  ASSERT_EQ(temp_files_in(elsewhere), 1);
+  std::system(("cat " + elsewhere + "/.sampler8-*.part > " + path("kept")).c_str());
+  EXPECT_EQ(contents(path("kept")), std::string(120000, 'n'));
 }
 
 // In a sticky folder only a file's owner may rename over it: another user whom the file lets
