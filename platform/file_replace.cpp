@@ -311,6 +311,12 @@ int replacement_begin(const char* name, NonRegularTarget non_regular, FileReplac
   struct stat info;
   bool exists = stat(next.target_path, &info) == 0;
   if (!exists && errno != ENOENT) return errno;
+  // A link's text need not name its file: /proc/self/fd/N of a removed file reads "... (deleted)",
+  // which may be another file altogether. The name is followed only to the file it opens.
+  struct stat named;
+  if (stat(name, &named) == 0 && (!exists || named.st_dev != info.st_dev || named.st_ino != info.st_ino)) {
+    return EACCES;
+  }
   if (exists && S_ISDIR(info.st_mode)) return EISDIR;
   if (exists && !S_ISREG(info.st_mode)) {
     if (non_regular == NonRegularTarget::refuse) return EACCES;

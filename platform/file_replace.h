@@ -7,7 +7,8 @@
 //   allowed) its owner. A file with other hard links is replaced the same way: the name given
 //   gets the new contents, its other names keep the old ones.
 // - A symlink is written through: its target is replaced, the link stays. Another user's link in
-//   a sticky folder open to all is refused (EACCES), as the kernel refuses to follow it there.
+//   a sticky folder open to all is refused (EACCES), as the kernel refuses to follow it there, and
+//   so is a link whose text leads to another file than the one it opens (a /proc/self/fd link).
 // - Where no rename can be made (a folder that takes no new file, or a sticky folder that lets
 //   only a file's owner rename over it), a file that may be written is copied into at commit,
 //   from a complete temporary file (beside it, or in TMPDIR or /tmp), and so keeps its links

@@ -296,6 +296,20 @@ TEST_F(FileReplace, FullDiskLeavesTheOldFile) {
   }
 }
 
+// /proc/self/fd/N of a file removed while open reads as "NAME (deleted)": a file of that name is
+// not the one the name opens, and is never replaced for it.
+TEST_F(FileReplace, LinkWhoseTextNamesAnotherFileIsRefused) {
+  put(path("log.txt"), "the open file");
+  int fd = open(path("log.txt").c_str(), O_WRONLY);
+  ASSERT_GE(fd, 0);
+  unlink(path("log.txt").c_str());
+  put(path("log.txt (deleted)"), "precious");
+  EXPECT_EQ(replace_with("/proc/self/fd/" + std::to_string(fd), "a take"), EACCES);
+  close(fd);
+  EXPECT_EQ(contents(path("log.txt (deleted)")), "precious");
+  EXPECT_EQ(entries(), 1);
+}
+
 // New contents that exist nowhere else, a take, are kept in their temporary file when a full
 // disk leaves no room to copy them into a file in a folder that takes no new file.
 TEST_F(FileReplace, FullDiskKeepsNewContentsAskedToBeKept) {
