@@ -78,7 +78,7 @@ void check_file_argument(const char* name, CommandLine& command_line) {
 
 }  // namespace
 
-CommandLine parse_command_line(int argc, char** argv) {
+CommandLine parse_command_line(int argc, char** argv, bool (*converted)(const char* file)) {
   CommandLine command_line{};
   bool options_ended = false;
   for (int i = 1; i < argc; ++i) {
@@ -100,7 +100,7 @@ CommandLine parse_command_line(int argc, char** argv) {
       return command_line;
     } else {
       command_line.file = argument;
-      check_file_argument(argument, command_line);
+      if (!converted(argument)) check_file_argument(argument, command_line);
       if (command_line.error[0]) return command_line;
     }
   }

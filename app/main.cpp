@@ -9,6 +9,7 @@
 #include "platform/platform_reset.h"
 #include "platform/standard_output.h"
 #include "platform/take_register.h"
+#include "tools/convert/sound_conversion.h"
 #include "tools/convert/standard_streams.h"
 #include "viewer/command_loop.h"
 
@@ -21,7 +22,7 @@ int main(int argc, char** argv) {
   // Held before the X connection or any file takes 0, 1 or 2: a line for standard error would
   // otherwise go into the window system's socket, and the program wait in XSync for good.
   hold_closed_standard_streams();
-  CommandLine command_line = parse_command_line(argc, argv);
+  CommandLine command_line = parse_command_line(argc, argv, [](const char* file) { return is_audio_file(file); });
   if (command_line.error[0]) {
     std::fprintf(stderr, "sampler8: %s\nTry 'sampler8 --help'.\n", command_line.error);
     return status_bad_arguments;

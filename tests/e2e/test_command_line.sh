@@ -63,6 +63,21 @@ for i in 0 3; do im_convert "$work/argument-$i-expected-1x.png" -crop 640x256+0+
 difference=$(compare -metric AE "$work/trace-0.png" "$work/trace-3.png" null: 2>&1 || true)
 [ "$difference" -gt 1000 ] || fail "samples/demo.snd shows no trace: $difference pixels from silence"
 
+# An audio file is converted first, and only its cache file's name goes to the prompt: a WAV
+# whose path is longer than the prompt holds, or holds a newline, loads as it would dropped.
+export XDG_CACHE_HOME=$work/cache
+deep=$work
+while [ ${#deep} -lt 253 ]; do deep=$deep/$(head -c $((253 - ${#deep} > 60 ? 60 : 252 - ${#deep})) /dev/zero | tr '\0' d); done
+mkdir -p "$deep"
+sox -D -n -r 22050 -b 16 "$deep/tone1k.wav" synth 0.5 sine 1000
+cp "$deep/tone1k.wav" "$work/"$'new\nline.wav'
+for case in "$deep/tone1k.wav|tone1k.wav" $'new\nline.wav|new\\nline.wav'; do
+  launch -- "${case%|*}"
+  expect_title "sampler8 - ${case#*|}, converted"
+  send key:Esc
+  expect_exit 25
+done
+
 # The title names the file loaded, and says "playing" or "recording" while the driver runs.
 launch -- demo.snd
 expect_title "sampler8 - demo.snd"

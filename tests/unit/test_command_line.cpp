@@ -11,13 +11,19 @@
 
 namespace {
 
+// Here a name ending ".wav" stands for an audio file, converted before its load.
+bool converted(const char* file) {
+  const std::string name = file;
+  return name.size() >= 4 && name.compare(name.size() - 4, 4, ".wav") == 0;
+}
+
 CommandLine parse(const std::vector<std::string>& arguments) {
   static std::vector<std::string> kept;  // the result points into the arguments
   kept = arguments;
   kept.insert(kept.begin(), "sampler8");
   std::vector<char*> argv;
   for (std::string& argument : kept) argv.push_back(argument.data());
-  return parse_command_line(int(argv.size()), argv.data());
+  return parse_command_line(int(argv.size()), argv.data(), converted);
 }
 
 // What the load prompt holds after `name` and Enter are typed into it key by key.
@@ -134,6 +140,19 @@ TEST(CommandLine, RefusesANameTheLoadPromptWouldNotHoldAsTyped) {
   EXPECT_STREQ(parse({"--", "-\n"}).error, "the load prompt cannot take '-\\n': it holds a control character");
   EXPECT_STREQ(parse({"a.snd", "b\n"}).error, "one file at a time: 'a.snd' and 'b\\n'");
   EXPECT_STREQ(parse({"--x\ry"}).error, "unknown option '--x\\ry'");
+}
+
+// An audio file is converted first, and the name the prompt takes is its cache file's: its own
+// name may be as long as a path goes, and hold any byte.
+TEST(CommandLine, TakesAnAudioFileWhateverItsName) {
+  const std::string deep = std::string(253, 'd') + "/tone1k.wav";
+  for (const std::string& name : {deep, std::string("new\nline.wav"), std::string("x\r=victim.snd\r.wav")}) {
+    CommandLine line = parse({name});
+    EXPECT_STREQ(line.error, "") << name.size() << " bytes";
+    EXPECT_EQ(line.file, name);
+  }
+  EXPECT_STREQ(parse({std::string(253, 'd') + "/tone1k.snd"}).error,
+               "the load prompt cannot take a file name longer than 259 bytes (this one has 264)");
 }
 
 // The check and the line input agree: a name is taken exactly when typing it key by key leaves
