@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdlib>
 #include <functional>
@@ -9,6 +10,7 @@
 #include "audio_spectrum.h"
 #include "platform/host/audio/output_clock.h"
 #include "platform/host/audio/step_renderer.h"
+#include "platform/host/audio/step_table.h"
 #include "platform/pc/machine.h"
 
 namespace {
@@ -167,5 +169,19 @@ INSTANTIATE_TEST_SUITE_P(Spans, FrameCount,
                                            SpanCase{ten_days_ticks, ten_days_ticks + 3 * oscillator_hz, 144'000},
                                            SpanCase{298, 299, 1},  // frame 1 falls at tick 298.295
                                            SpanCase{0, 298, 0}));
+
+// The table built into the program is the step integrated here, to the bit: printed at build time,
+// every value must come back exactly, or the sound would differ from the step's own.
+TEST(StepRenderer, BuildsInTheStepAsIntegrated) {
+  static StepTable integrated;
+  integrate_step_table(integrated);
+  for (int r = 0; r <= step_phases; ++r) {
+    for (int i = 0; i < step_frames; ++i) {
+      ASSERT_EQ(std::bit_cast<uint32_t>(step_table.slope[r][i]), std::bit_cast<uint32_t>(integrated.slope[r][i]))
+          << "phase " << r << ", frame " << i << ": " << step_table.slope[r][i] << " against "
+          << integrated.slope[r][i];
+    }
+  }
+}
 
 }  // namespace

@@ -2,18 +2,11 @@
 
 #include <cmath>
 
-#include "platform/host/audio/bessel_i0.h"
 #include "platform/host/audio/output_clock.h"
+#include "platform/host/audio/step_table.h"
 
 namespace {
 
-// The step is the running integral of a Kaiser-windowed sinc: flat to 19.5 kHz, more than 80 dB
-// down from 23.5 kHz, so nothing above half the frame rate folds back into what is heard.
-constexpr double cutoff_per_frame = 21'500.0 / sound_rate_hz;
-constexpr double kaiser_beta = 8.0;
-constexpr int kernel_half_frames = step_half_frames - 1;
-// Phases of a frame the step is tabulated at; a step between two is interpolated linearly.
-constexpr int step_phases = 256;
 constexpr double pi = 3.14159265358979323846;
 // Each converter step moves the output by this much: the full swing is half of 16-bit range,
 // which leaves the step's overshoot and the coupling's swing room before clipping.
@@ -21,56 +14,6 @@ constexpr double output_per_step = 128.0;
 constexpr double coupling_cutoff_hz = 10.0;
 const double coupling_pole = std::exp(-2.0 * pi * coupling_cutoff_hz / sound_rate_hz);
 constexpr uint64_t pending_mask = step_frames - 1;
-
-// slope[r][i]: the rise of a unit step at phase r / step_phases in frame i after the write's
-// frame. Each row once: the writes between two wake-ups reach most rows, and a table half the
-// size stays in the cache while the host sleeps.
-struct StepTable {
-  float slope[step_phases + 1][step_frames];
-};
-
-double kernel(double x) {
-  double edge = x / kernel_half_frames;
-  if (edge <= -1.0 || edge >= 1.0) return 0.0;
-  double arg = 2.0 * cutoff_per_frame * x;
-  double sinc = arg == 0.0 ? 1.0 : std::sin(pi * arg) / (pi * arg);
-  return 2.0 * cutoff_per_frame * sinc * bessel_i0(kaiser_beta * std::sqrt(1.0 - edge * edge)) / bessel_i0(kaiser_beta);
-}
-
-StepTable make_step_table() {
-  // integral[m]: the kernel's integral up to -(kernel_half + 2) + m / step_phases.
-  constexpr int grid = (2 * kernel_half_frames + 4) * step_phases + 1;
-  static double integral[grid];
-  constexpr double start = -(kernel_half_frames + 2.0);
-  constexpr double cell = 1.0 / step_phases;
-  constexpr int simpson_steps = 8;
-  integral[0] = 0.0;
-  for (int m = 1; m < grid; ++m) {
-    double a = start + (m - 1) * cell, h = cell / simpson_steps, area = 0.0;
-    for (int s = 0; s < simpson_steps; ++s) {
-      double x = a + s * h;
-      area += h / 6.0 * (kernel(x) + 4.0 * kernel(x + h / 2) + kernel(x + h));
-    }
-    integral[m] = integral[m - 1] + area;
-  }
-  double total = integral[grid - 1];
-  auto step_at = [&](int j, int r) {  // the step's height at j - r / step_phases frames
-    return integral[(j + kernel_half_frames + 2) * step_phases - r] / total;
-  };
-  StepTable table;
-  for (int r = 0; r <= step_phases; ++r) {
-    for (int i = 0; i < step_frames; ++i) {
-      int j = i - step_half_frames + 1;
-      table.slope[r][i] = float(step_at(j, r) - step_at(j - 1, r));
-    }
-  }
-  return table;
-}
-
-const StepTable& step_table() {
-  static const StepTable table = make_step_table();
-  return table;
-}
 
 // Adds `count` frames of a step of `scale`, `between` of the way from one row to the next, to the
 // pending ring from `pending` on (a loop the compiler turns into vector instructions).
@@ -94,7 +37,6 @@ void hand_out(StepRenderer& renderer, uint64_t end_frame, std::vector<int16_t>& 
 }  // namespace
 
 void step_renderer_reset(StepRenderer& renderer, uint64_t now_ticks, uint8_t level) {
-  step_table();
   for (float& slope : renderer.pending) slope = 0.0f;
   renderer.next_frame = frame_at_ticks(now_ticks) + 1;
   renderer.coupled = 0.0;
@@ -122,8 +64,8 @@ void step_renderer_write(StepRenderer& renderer, uint64_t at_ticks, uint8_t valu
   float between = float(double(phase_units % frame_units_per_frame) / frame_units_per_frame);
   // Ring slot first + i holds frame frame + 1 + i, wrapping round to slot 0.
   int first = int((frame + 1) & pending_mask);
-  const float* early = step_table().slope[row];
-  const float* late = step_table().slope[row + 1];
+  const float* early = step_table.slope[row];
+  const float* late = step_table.slope[row + 1];
   float scale = float(height);
   int to_end = step_frames - first;
   add_step(renderer.pending + first, early, late, to_end, scale, between);
