@@ -14,6 +14,7 @@
 #include "platform/host/audio/output_clock.h"
 #include "platform/host/audio/step_renderer.h"
 #include "platform/host/desktop/desktop_audio.h"
+#include "platform/host/desktop/desktop_host.h"
 #include "platform/host/host.h"
 #include "platform/pc/machine.h"
 #include "platform/pc/printer_dac.h"
@@ -101,6 +102,7 @@ void run_until(uint64_t end_ticks, int rate_code) {
 bool host_open_screen() { return false; }
 uint16_t host_close_screen() { return 25; }
 void host_shutdown() {}
+void desktop_host_take_input_now() {}
 
 void host_slice(uint64_t now_ticks) {
   uint64_t due = bench.start_wall_ns + now_ticks / oscillator_hz * 1'000'000'000 +

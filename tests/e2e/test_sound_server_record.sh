@@ -1,9 +1,30 @@
 #!/usr/bin/env bash
 # Recording through a private sound server from its null sink's monitor, while a 1 kHz tone plays
 # into the sink: the take starts with the tone, not with silence while the server's first
-# fragments come, and a key or an interrupt once the tone has played out keeps the tone's end.
+# fragments come, and a key or an interrupt once the tone has played out keeps the tone's end (the
+# input that comes while the capture runs is held back as far as the sound). A stop key typed
+# with the Enter that starts a take, through SDL's file driver and through the server, was there
+# before the capture opened and is not held back: the recorder finds it at its first look, after
+# 16 samples, whatever the rate.
 source "$(dirname "$0")/audio_lib.sh"
 start_sound_server
+
+start_x
+cd "$work"
+head -c 960000 /dev/zero >"$work/silence.raw"
+for driver in disk pulseaudio; do
+  for rate in 1 132 255; do
+    rm -f "$work/quick.snd"
+    launch SDL_AUDIODRIVER=$driver SDL_DISKAUDIOFILE="$work/out.raw" SDL_DISKAUDIOFILEIN="$work/silence.raw"
+    to_record_prompt quick.snd "$rate"
+    xdotool key --delay 0 Return x
+    sleep 1.5
+    quit_program
+    size=$(stat -c %s "$work/quick.snd" 2>/dev/null || echo none)
+    [ "$size" = 32 ] || fail "through $driver at rate $rate, a stop key typed with the Enter left a take of $size bytes"
+  done
+done
+echo "a stop key typed with the Enter: 32-byte takes at rates 1, 132 and 255 through SDL's file driver and the server"
 
 # 3 s of 1 kHz at a quarter of full scale (32 steps of the input byte), 16-bit mono at 48 kHz.
 python3 - "$work/tone.raw" <<'PY'
@@ -12,8 +33,6 @@ array.array("h", (round(8192 * math.sin(2 * math.pi * 1000 * n / 48000)) for n i
     open(sys.argv[1], "wb"))
 PY
 
-start_x
-cd "$work"
 # The take stops by a key, and by an interrupt from the terminal, which ends the program (status
 # 130) with the take kept: each once the tone has played out.
 for stop in key SIGINT; do

@@ -14,5 +14,8 @@ bool desktop_audio_in_take_hold();
 uint32_t desktop_audio_in_behind_ms();
 // The capture device is not taking anything in.
 bool desktop_audio_in_at_rest();
-// No capture device could be opened: what is recorded is silence.
+// No capture device could be opened for this take: what is recorded is silence.
 bool desktop_audio_in_missing();
+// The sound server went away during the take: from then on it records silence, until the server
+// answers again.
+bool desktop_audio_in_lost();

@@ -281,6 +281,14 @@ void host_slice(uint64_t now_ticks) {
   if (window_usable) desktop_video_present_if_due(pace.wall_ns, drawing_paused);
 }
 
+void desktop_host_take_input_now() {
+  if (desktop_video_is_open() && !desktop_x11_display_failed()) {
+    uint64_t wall = monotonic_ns();
+    host.last_input_ns = wall;
+    desktop_input_pump(wall, 0);
+  }
+}
+
 void host_shutdown() {
   // A failed display cannot take the window's closing: the process's end releases both.
   bool display_usable = !desktop_x11_display_failed();

@@ -16,3 +16,6 @@ struct DesktopHostOptions {
 // SIGPIPE and SIGXFSZ ignored, sound open, the clock started, every take kept on disk as it is
 // recorded.
 void desktop_host_start(const DesktopHostOptions& options);
+
+// Every window event that waits goes to the program now, none held back: for a take's start.
+void desktop_host_take_input_now();

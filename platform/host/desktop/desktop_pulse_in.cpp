@@ -11,8 +11,6 @@
 
 namespace {
 
-// A server that has not answered in this long is taken for none: the recording falls back.
-constexpr pa_usec_t answer_limit_us = 1'000'000;
 // Packets that have come are taken a few at a time, however many wait.
 constexpr int dispatches_per_read = 8;
 
@@ -38,8 +36,7 @@ Progress progress() {
 
 // Runs the loop until the connection (and the stream, once asked for) is ready, or fails, or the
 // server has not answered within the limit.
-bool wait_ready() {
-  pa_usec_t deadline = pa_rtclock_now() + answer_limit_us;
+bool wait_ready(pa_usec_t deadline) {
   for (;;) {
     Progress now = progress();
     if (now != Progress::waiting) return now == Progress::ready;
@@ -75,13 +72,14 @@ bool next_fragment() {
 
 }  // namespace
 
-bool desktop_pulse_in_open() {
+bool desktop_pulse_in_open(uint64_t answer_limit_us) {
+  pa_usec_t deadline = pa_rtclock_now() + answer_limit_us;
   pulse = {};
   pulse.loop = pa_mainloop_new();
   if (pulse.loop == nullptr) return false;
   pulse.context = pa_context_new(pa_mainloop_get_api(pulse.loop), "sampler8");
   if (pulse.context == nullptr || pa_context_connect(pulse.context, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) < 0 ||
-      !wait_ready()) {
+      !wait_ready(deadline)) {
     desktop_pulse_in_close();
     return false;
   }
@@ -94,12 +92,14 @@ bool desktop_pulse_in_open() {
   buffer.tlength = buffer.prebuf = buffer.minreq = uint32_t(-1);
   buffer.fragsize = pulse_in_fragment_frames * sizeof(int16_t);
   if (pulse.stream == nullptr ||
-      pa_stream_connect_record(pulse.stream, nullptr, &buffer, PA_STREAM_ADJUST_LATENCY) < 0 || !wait_ready()) {
+      pa_stream_connect_record(pulse.stream, nullptr, &buffer, PA_STREAM_ADJUST_LATENCY) < 0 || !wait_ready(deadline)) {
     desktop_pulse_in_close();
     return false;
   }
   return true;
 }
+
+bool desktop_pulse_in_connected() { return pulse.stream != nullptr; }
 
 size_t desktop_pulse_in_read(int16_t* frames, size_t most) {
   if (pulse.stream == nullptr) return 0;

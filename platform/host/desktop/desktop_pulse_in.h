@@ -7,9 +7,11 @@
 
 constexpr uint32_t pulse_in_fragment_frames = 4800;  // 100 ms
 
-// Connects and starts the stream; false when there is no server to reach or it records nothing,
-// and then nothing is left open.
-bool desktop_pulse_in_open();
+// Connects and starts the stream; false when there is no server to reach, it records nothing or
+// it has not answered within `answer_limit_us`, and then nothing is left open.
+bool desktop_pulse_in_open(uint64_t answer_limit_us);
+// The stream is open: not yet closed, nor lost with the server.
+bool desktop_pulse_in_connected();
 // Up to `most` frames that have come, oldest first; 0 when none has (or the stream has failed).
 size_t desktop_pulse_in_read(int16_t* frames, size_t most);
 // Waits up to `limit_us` for frames to come; false when none came (or the stream has failed).

@@ -14,9 +14,9 @@ namespace {
 
 // The player writes the converter at every sample period, at least every 214 us; the recorder
 // never writes it. The first slice of a run may end before the player's first write, so the
-// run is told only from its second slice on. A recording with no capture device behind it
-// records silence, and says so.
-enum class Activity { idle, starting, playing, recording, recording_silence };
+// run is told only from its second slice on. A recording with no capture device behind it, or
+// whose sound server went away during it, records silence, and says so.
+enum class Activity { idle, starting, playing, recording, recording_silence, recording_lost };
 
 // The text is made again only when what it tells changes, since a slice is a millisecond; a
 // window opened since takes it all the same.
@@ -34,7 +34,8 @@ Activity next_activity(Activity activity, bool sound_driver_running, bool conver
   if (activity == Activity::playing) return activity;
   if (activity == Activity::idle) return converter_written ? Activity::playing : Activity::starting;
   if (activity == Activity::starting && converter_written) return Activity::playing;
-  return desktop_audio_in_missing() ? Activity::recording_silence : Activity::recording;
+  if (desktop_audio_in_missing()) return Activity::recording_silence;
+  return desktop_audio_in_lost() ? Activity::recording_lost : Activity::recording;
 }
 
 const char* base_name(const char* path) {
@@ -58,13 +59,17 @@ void desktop_title_tell_converted(const char* cached, const char* source) {
 void desktop_title_slice(bool sound_driver_running) {
   Activity activity = next_activity(title.activity, sound_driver_running, !dac_writes().empty());
   const char* name = dos_files_last_name();
-  if (activity == Activity::recording || activity == Activity::recording_silence) title.recovered.clear();
+  if (activity == Activity::recording || activity == Activity::recording_silence ||
+      activity == Activity::recording_lost) {
+    title.recovered.clear();
+  }
   if (title.text.empty() || activity != title.activity || std::strcmp(name, title.name) != 0) {
     title.activity = activity;
     std::snprintf(title.name, sizeof title.name, "%s", name);
     const char* doing = activity == Activity::playing             ? " - playing"
                         : activity == Activity::recording         ? " - recording"
                         : activity == Activity::recording_silence ? " - recording - no microphone"
+                        : activity == Activity::recording_lost    ? " - recording - the microphone went away"
                                                                   : "";
     // A name is bytes, in any encoding or none: it is shown with escapes where it is not UTF-8.
     std::string shown = name == title.cached ? shown_name(base_name(title.source.c_str())) + ", converted"
