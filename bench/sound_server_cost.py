@@ -21,7 +21,9 @@ switches. In one run, medians of RUNS:
                          on the scripted host (bench_command_loop: the emulated drawing alone)
 Keys go through XTest on a connection of our own, so the moment of each is known to the
 millisecond. Prints figures; asserts none.
-Usage: sound_server_cost.py BUILD_DIR [RUNS]
+Usage: sound_server_cost.py BUILD_DIR [RUNS] [pulseaudio|pipewire] [recording]
+  the third argument is the server the sound-server tool starts (PulseAudio by default); with
+  "recording" after it only the recording and its peer are measured.
 """
 import ctypes, math, os, statistics, subprocess, sys, tempfile, time
 
@@ -31,6 +33,8 @@ from sound_monitor import cpu_and_switches, monitor_hz
 
 build = sys.argv[1] if len(sys.argv) > 1 else "build"
 runs = int(sys.argv[2]) if len(sys.argv) > 2 else 5
+server_kind = sys.argv[3] if len(sys.argv) > 3 else "pulseaudio"
+only_recording = sys.argv[4:5] == ["recording"]
 here = os.path.dirname(os.path.abspath(__file__))
 sampler8 = os.path.abspath(os.path.join(build, "sampler8"))
 server_tool = os.environ.get("SOUND_SERVER_TOOL", os.path.join(here, "..", "..", "shared", "tools", "sound-server"))
@@ -119,7 +123,7 @@ def start_display():
 
 
 def start_server():
-    out = subprocess.run([server_tool, "start", server_dir], stdout=subprocess.PIPE, text=True, check=True).stdout
+    out = subprocess.run([server_tool, "start", server_dir, server_kind], stdout=subprocess.PIPE, text=True, check=True).stdout
     for word in out.split():
         if "=" in word:
             name, value = word.split("=", 1)
@@ -235,23 +239,6 @@ def measure_program(server, files, results):
     (mine, wakes), (srv, srv_wakes) = m.read()
     results["play 255"].append((mine, wakes, srv, srv_wakes))
     p.stop()
-    # Recording at 132 from the sink's monitor (the server's default source).
-    p = Program()
-    key("F3")
-    time.sleep(0.3)
-    typed("take.snd")
-    key("Return")
-    time.sleep(0.3)
-    typed("132")
-    key("Return")
-    time.sleep(0.3)
-    key("Return")
-    time.sleep(0.8)
-    (mine, wakes), (srv, srv_wakes) = over(4, p.pid, server)
-    results["record 132"].append((mine, wakes, srv, srv_wakes))
-    key("space")
-    time.sleep(1)
-    p.stop()
     # F1 from rest, a key to silence, and the sink's rest after a short sound.
     p = Program()
     p.load(files[132])
@@ -290,15 +277,6 @@ def measure_peers(server, files, results):
         results[f"peer play {code}"].append((mine, wakes, srv, srv_wakes))
         sox.kill()
         sox.wait()
-    settle()
-    rec = subprocess.Popen(["rec", "-q", "-r", f"{rate_hz(132):.3f}", "-c", "1", "-t", "u8",
-                            os.path.join(work, "peer.u8")], env=dict(os.environ, AUDIODRIVER="pulseaudio"),
-                           stderr=subprocess.DEVNULL)
-    time.sleep(0.8)
-    (mine, wakes), (srv, srv_wakes) = over(4, rec.pid, server)
-    results["peer record 132"].append((mine, wakes, srv, srv_wakes))
-    rec.kill()
-    rec.wait()
     # A client at the program's 10 ms latency, writing 10 ms blocks as they are due: silence, then
     # the tone from the "key" at 1 s, then silence from the one at 2 s.
     settle()
@@ -329,6 +307,42 @@ def measure_peers(server, files, results):
     sox = sox_play(files["short"], 132)
     sox.wait()
     results["peer suspend"].append(wait_suspended())
+
+
+def measure_recording(server, results):
+    """Recording at 132 from the sink's monitor (the server's default source), then `rec` doing the
+    same, each 4 s from 0.8 s into the take."""
+    p = Program()
+    key("F3")
+    time.sleep(0.3)
+    typed("take.snd")
+    key("Return")
+    time.sleep(0.3)
+    typed("132")
+    key("Return")
+    time.sleep(0.3)
+    key("Return")
+    time.sleep(0.8)
+    (mine, wakes), (srv, srv_wakes) = over(4, p.pid, server)
+    results["record 132"].append((mine, wakes, srv, srv_wakes))
+    key("space")
+    time.sleep(1)
+    p.stop()
+    settle()
+    rec = subprocess.Popen(["rec", "-q", "-r", f"{rate_hz(132):.3f}", "-c", "1", "-t", "u8",
+                            os.path.join(work, "peer.u8")], env=dict(os.environ, AUDIODRIVER="pulseaudio"),
+                           stderr=subprocess.DEVNULL)
+    time.sleep(0.8)
+    (mine, wakes), (srv, srv_wakes) = over(4, rec.pid, server)
+    results["peer record 132"].append((mine, wakes, srv, srv_wakes))
+    rec.kill()
+    rec.wait()
+    settle()
+
+
+def recording_lines(results):
+    cost_line("recording at 132", results["record 132"], results["peer record 132"], "rec -r 9545")
+    print(f"{'':22s} target at most 2.5x on PulseAudio, 1.5x on PipeWire; the program's wake-ups at most 20/s")
 
 
 def scripted_redraw_ms():
@@ -385,12 +399,17 @@ def main():
         keys = ["rest", "rest state", "pgdn", "play 132", "play 255", "record 132", "f1", "silence", "quiet", "suspend"]
         results = {k: [] for k in keys + ["peer " + k for k in keys]}
         for _ in range(runs):
-            measure_program(server, files, results)
-            measure_peers(server, files, results)
+            if not only_recording:
+                measure_program(server, files, results)
+                measure_peers(server, files, results)
+            measure_recording(server, results)
         load = os.getloadavg()
-        print(f"through a private PulseAudio server with a null sink, evilwm under Xvfb; medians of {runs} runs; "
+        print(f"through a private {server_kind} server with a null sink, evilwm under Xvfb; medians of {runs} runs; "
               f"load average {load[0]:.1f} {load[1]:.1f} on {os.cpu_count()} cores")
         print("CPU in % of one core (the client + the server meanwhile), wake-ups per second (client + server)")
+        if only_recording:
+            recording_lines(results)
+            return
         cost_line("waiting for a command", results["rest"], results["peer rest"], "a window with no sound")
         print(f"{'':22s} sink at the end: {' '.join(results['rest state'])}; beside the window with no sound: "
               f"{' '.join(results['peer rest state'])}   target under 0.1 %, the sink suspended")
@@ -398,8 +417,7 @@ def main():
         print(f"{'':22s} target at most 4x")
         cost_line("playing at 255", results["play 255"], results["peer play 255"], "sox -t pulseaudio")
         print(f"{'':22s} (F1 every {span_255_s} s for 3 s, against sox playing each span padded to {span_255_s} s)")
-        cost_line("recording at 132", results["record 132"], results["peer record 132"], "rec -r 9545")
-        print(f"{'':22s} target at most 10x")
+        recording_lines(results)
         ms_line("key to silence", results["silence"], results["peer silence"], "10 ms client", "under 15 ms")
         ms_line("key to below 1000", results["quiet"], results["peer quiet"], "10 ms client",
                 "(the held level's decay)")
