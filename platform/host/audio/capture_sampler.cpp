@@ -1,6 +1,7 @@
 #include "platform/host/audio/capture_sampler.h"
 
 #include <cmath>
+#include <cstring>
 
 #include "platform/host/audio/bessel_i0.h"
 #include "platform/host/audio/output_clock.h"
@@ -81,8 +82,14 @@ void anchor(CaptureSampler& sampler, uint64_t now_ticks) {
   anchor_at(sampler, int64_t(sampler.frames_written) - sampler.latency_frames, now_ticks);
 }
 
-double cutoff_hz(const CaptureSampler& sampler) {
-  return cutoff_per_read_rate * double(oscillator_hz) / sampler.read_period_ticks;
+// The read spacing in whole timer clocks, the unit of the recorder's rate: the low-pass's weights
+// are worked out for that and kept while it holds, not for each read's jitter.
+uint32_t read_period_clocks(const CaptureSampler& sampler) {
+  return uint32_t(std::lround(sampler.read_period_ticks / double(ticks_per_timer_clock)));
+}
+
+double cutoff_hz(uint32_t period_clocks) {
+  return cutoff_per_read_rate * double(oscillator_hz) / double(period_clocks * ticks_per_timer_clock);
 }
 
 // Frame n; frames not yet come hold the newest one, frames already overwritten the oldest kept.
@@ -92,25 +99,55 @@ float frame_at(const CaptureSampler& sampler, int64_t n) {
   return sampler.frames[uint64_t(n > newest ? newest : n < oldest ? oldest : n) & ring_mask];
 }
 
-// Built for AVX2 too, where the processor has it: its wider vectors work out the weights in a
-// fifth less time, with the same arithmetic (no fused multiply-adds) and so the same bytes.
+// The weights and frames go eight lanes at a time, in whatever vectors the processor has.
+constexpr int vector_floats = 8;
+typedef float Lanes __attribute__((vector_size(vector_floats * sizeof(float))));
+
+// The windowed sinc at `cutoff` (cycles a frame), a row for each phase step: as many steps between
+// two frames as the kernel table has over that distance, so that a read's weights, the blend of
+// the two rows about its phase, are as fine as the table's own.
+void make_weights(CaptureSampler& sampler, uint32_t period_clocks) {
+  double cutoff = cutoff_hz(period_clocks) / sound_rate_hz;
+  int reach = int(kernel_reach_periods / cutoff) + 1;
+  if (reach > longest_reach_frames) reach = longest_reach_frames;
+  int taps = (2 * reach + vector_floats - 1) / vector_floats * vector_floats;
+  int phases = int(std::ceil(cutoff * kernel_steps_per_period));
+  if (phases > capture_weight_floats / taps - 1) phases = capture_weight_floats / taps - 1;
+  if (phases > capture_weight_rows - 1) phases = capture_weight_rows - 1;
+  for (int row = 0; row <= phases; ++row) {
+    float* weight = sampler.weights + row * taps;
+    double phase = double(row) / phases, sum = 0.0;
+    for (int i = 0; i < taps; ++i) {
+      weight[i] = i < 2 * reach ? kernel_at((double(i - reach + 1) - phase) * cutoff) : 0.0f;
+      sum += weight[i];
+    }
+    sampler.weight_sums[row] = sum;
+  }
+  sampler.weights_period_clocks = period_clocks;
+  sampler.weight_reach = reach;
+  sampler.weight_taps = taps;
+  sampler.weight_phases = phases;
+}
+
+// Built for AVX2 too, where the processor has it: its wider vectors take the two rows' sums in
+// half the steps, with the same arithmetic (no fused multiply-adds) and so the same bytes.
 #if defined(__x86_64__)
 #define ALSO_FOR_AVX2 __attribute__((target_clones("avx2", "default")))
 #else
 #define ALSO_FOR_AVX2
 #endif
 
-// The windowed sinc at `cutoff` (cycles a frame) centred `phase` after frame `centre`, its weights
-// summed to 1 so that a steady input comes out unchanged.
-ALSO_FOR_AVX2 double filtered(const CaptureSampler& sampler, int64_t centre, double phase, double cutoff) {
-  int reach = int(kernel_reach_periods / cutoff) + 1;
-  if (reach > longest_reach_frames) reach = longest_reach_frames;
-  // The weights first, each on its own (a loop without branches, for the vectorizer); the frames
-  // straight from the ring where none has to be clamped and they lie in one run; then the sums,
-  // in the same order as ever.
-  float weight[2 * longest_reach_frames], clamped[2 * longest_reach_frames];
-  int taps = 2 * reach;
-  for (int i = 0; i < taps; ++i) weight[i] = kernel_at((double(i - reach + 1) - phase) * cutoff);
+// The frames about `centre` weighted by the rows on either side of `phase` after it, blended by
+// where the phase falls between the rows.
+ALSO_FOR_AVX2 double filtered(const CaptureSampler& sampler, int64_t centre, double phase) {
+  int reach = sampler.weight_reach, taps = sampler.weight_taps;
+  double step = phase * sampler.weight_phases;
+  int row = int(step);
+  if (row >= sampler.weight_phases) row = sampler.weight_phases - 1;
+  double between = step - row;
+  const float* below = sampler.weights + row * taps;
+  const float* above = below + taps;
+  float clamped[2 * longest_reach_frames + vector_floats];
   int64_t first = centre - reach + 1, newest = int64_t(sampler.frames_written) - 1;
   const float* frame = clamped;
   if (first >= 0 && first > newest - capture_ring_frames && centre + reach <= newest &&
@@ -119,12 +156,22 @@ ALSO_FOR_AVX2 double filtered(const CaptureSampler& sampler, int64_t centre, dou
   } else {
     for (int i = 0; i < taps; ++i) clamped[i] = frame_at(sampler, first + i);
   }
-  double sum = 0.0, weights = 0.0;
-  for (int i = 0; i < taps; ++i) {
-    sum += double(weight[i]) * frame[i];
-    weights += weight[i];
+  Lanes low{}, high{};
+  for (int i = 0; i < taps; i += vector_floats) {
+    Lanes lower, upper, frames;
+    std::memcpy(&lower, below + i, sizeof lower);
+    std::memcpy(&upper, above + i, sizeof upper);
+    std::memcpy(&frames, frame + i, sizeof frames);
+    low += lower * frames;
+    high += upper * frames;
   }
-  return sum / weights;
+  double sum_low = 0.0, sum_high = 0.0;
+  for (int lane = 0; lane < vector_floats; ++lane) {
+    sum_low += low[lane];
+    sum_high += high[lane];
+  }
+  double weights = (1.0 - between) * sampler.weight_sums[row] + between * sampler.weight_sums[row + 1];
+  return ((1.0 - between) * sum_low + between * sum_high) / weights;
 }
 
 }  // namespace
@@ -140,6 +187,7 @@ void capture_sampler_reset(CaptureSampler& sampler, CaptureDelivery delivery) {
   sampler.read_offset_units = 0;
   sampler.last_read_ticks = 0;
   sampler.read_period_ticks = default_read_period_ticks;
+  sampler.weights_period_clocks = 0;
 }
 
 void capture_sampler_push(CaptureSampler& sampler, const int16_t* frames, size_t count, uint64_t now_ticks) {
@@ -170,12 +218,14 @@ uint8_t capture_sampler_level(CaptureSampler& sampler, uint64_t at_ticks) {
   int64_t centre = units / int64_t(frame_units_per_frame);
   double phase = double(units % int64_t(frame_units_per_frame)) / double(frame_units_per_frame);
   double value;
-  if (cutoff_hz(sampler) >= cutoff_limit_hz) {  // Catmull-Rom through the four nearest frames
+  uint32_t period_clocks = read_period_clocks(sampler);
+  if (cutoff_hz(period_clocks) >= cutoff_limit_hz) {  // Catmull-Rom through the four nearest frames
     double a = frame_at(sampler, centre - 1), b = frame_at(sampler, centre), c = frame_at(sampler, centre + 1),
            d = frame_at(sampler, centre + 2);
     value = b + 0.5 * phase * (c - a + phase * (2 * a - 5 * b + 4 * c - d + phase * (3 * (b - c) + d - a)));
   } else {
-    value = filtered(sampler, centre, phase, cutoff_hz(sampler) / sound_rate_hz);
+    if (period_clocks != sampler.weights_period_clocks) make_weights(sampler, period_clocks);
+    value = filtered(sampler, centre, phase);
   }
   long level = 0x80 + std::lround(value / 256.0);
   return uint8_t(level > 255 ? 255 : level < 0 ? 0 : level);

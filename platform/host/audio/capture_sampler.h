@@ -6,6 +6,9 @@
 #include <cstdint>
 
 constexpr int capture_ring_frames = 16384;
+// The low-pass's weights at the rate of the moment: rows of taps, one for each step of phase.
+constexpr int capture_weight_floats = 8192;
+constexpr int capture_weight_rows = 128;
 
 // How the frames come in: a period's worth at a time, taken by the host up to `late_frames` after
 // they came (a host that looks for them now and then rather than being handed them at once), with
@@ -28,6 +31,13 @@ struct CaptureSampler {
   // How far the reads stay behind the newest frame, and the lags at which frames come in that
   // tell of a drifted clock or a late period rather than the delivery's own unevenness.
   int64_t latency_frames, shortest_lag_frames, longest_lag_frames;
+  // The low-pass's weights for reads `weights_period_clocks` timer clocks apart (0: none yet): for
+  // each of `weight_phases` + 1 phases between two frames, a row of `weight_taps` (a whole
+  // number of vectors, the last ones 0), and the row's sum.
+  uint32_t weights_period_clocks;
+  int weight_reach, weight_taps, weight_phases;
+  float weights[capture_weight_floats];
+  double weight_sums[capture_weight_rows];
 };
 
 void capture_sampler_reset(CaptureSampler& sampler, CaptureDelivery delivery);
