@@ -68,8 +68,8 @@ const sampler8Microphone = (() => {
 
   // A track stopped by a script tells no event, and its source goes on in silence: its state
   // tells, looked at with each block.
-  async function listenByWorklet(stream, context, keep, lost) {
-    await context.audioWorklet.addModule("capture_worklet.js");
+  async function listenByWorklet(stream, context, worklet_url, keep, lost) {
+    await context.audioWorklet.addModule(worklet_url);
     const source = context.createMediaStreamSource(stream);
     const node = new AudioWorkletNode(context, "sampler8-microphone", { outputChannelCount: [1] });
     const track = stream.getAudioTracks()[0];
@@ -86,12 +86,13 @@ const sampler8Microphone = (() => {
   }
 
   // Hands each run of frames of `stream`'s microphone to `keep` until the returned function is
-  // called; `lost()` when the track ends by itself (unplugged, or stopped by a script).
-  async function listen(stream, context, keep, lost) {
+  // called; `lost()` when the track ends by itself (unplugged, or stopped by a script). The
+  // worklet's code, where it is needed, is at `worklet_url`.
+  async function listen(stream, context, worklet_url, keep, lost) {
     const track = stream.getAudioTracks()[0];
     track.addEventListener("ended", lost);
     if (typeof MediaStreamTrackProcessor === "function") return readTrack(track, keep, lost);
-    return listenByWorklet(stream, context, keep, lost);
+    return listenByWorklet(stream, context, worklet_url, keep, lost);
   }
 
   return { listen };

@@ -43,7 +43,7 @@ const sampler8Page = (() => {
   const capture = { state: capture_state.closed, attempt: 0, stream: null, stop_listening: null, frames: [], queued: 0, lost: false };
   // The files the program writes, noticed as it closes them (the page keeps its own writes itself),
   // and the list of every kept file.
-  const written = { nodes: new Set(), links: new Map(), scheduled: false, page_writing: false };
+  const written = { nodes: new Set(), links: new Map(), unstored: new Set(), scheduled: false, page_writing: false };
   let pointer_visible = true;
   // The converter's code in the program's module is there to call once the runtime has started.
   let runtimeReady;
@@ -333,6 +333,19 @@ const sampler8Page = (() => {
     event.currentTarget.textContent = right_marks ? "Tap: right mark" : "Tap: left mark";
   }
 
+  // The audio threads' code is taken as the page starts, as every other file of its build: taken
+  // at the first sound or take, it could come from a newer build that took over in another tab
+  // meanwhile. Where it cannot be held (no network, no worker), it is fetched as it is needed.
+  const worklets = { audio: null, capture: null };
+
+  function holdWorklets() {
+    const hold = (name) =>
+      fetch(name).then((response) => (response.ok ? response.blob() : Promise.reject()))
+        .then((blob) => URL.createObjectURL(blob), () => name);
+    worklets.audio = hold("audio_worklet.js");
+    worklets.capture = hold("capture_worklet.js");
+  }
+
   // Browsers start sound only from a click or key: the first one starts it.
   function startSound() {
     if (!sound.starting) sound.starting = openSound();
@@ -343,7 +356,7 @@ const sampler8Page = (() => {
     try {
       const context = new AudioContext({ sampleRate: 48000, latencyHint: "interactive" });
       sound.context = context;
-      await context.audioWorklet.addModule("audio_worklet.js");
+      await context.audioWorklet.addModule(await worklets.audio);
       sound.output = new AudioWorkletNode(context, "sampler8-output", { numberOfInputs: 0, outputChannelCount: [1] });
       sound.output.connect(context.destination);
       await context.resume();
@@ -418,7 +431,7 @@ const sampler8Page = (() => {
     await startSound();
     if (attempt !== capture.attempt || !sound.running) return stream.getTracks().forEach((track) => track.stop());
     capture.stream = stream;
-    capture.stop_listening = await sampler8Microphone.listen(stream, sound.context, keepCaptured, () => {
+    capture.stop_listening = await sampler8Microphone.listen(stream, sound.context, await worklets.capture, keepCaptured, () => {
       if (attempt === capture.attempt) noteLostMicrophone();
     });
     capture.state = capture_state.running;
@@ -509,10 +522,35 @@ const sampler8Page = (() => {
   async function storeFile(name, bytes, take_id = null) {
     try {
       await changeStore("files", (files) => files.put(bytes, name));
+      written.unstored.delete(name);
+      announce({ stored: name });
       if (take_id !== null) await changeStore("takes", (takes) => takes.delete(take_id));
     } catch (error) {
-      tellUnkept(`${name} could not be kept in this browser (${whyUnstored(error)}): download it before you leave the page.`);
+      tellUnstored(name, error);
     }
+  }
+
+  function tellUnstored(name, error) {
+    written.unstored.add(name);
+    tellUnkept(`${name} could not be kept in this browser (${whyUnstored(error)}): download it before you leave the page.`);
+  }
+
+  // The page's tabs share one folder, as programs on the desktop share one: a file one tab keeps
+  // is put in the others' folders and lists at once, so that none of them takes its name unseen,
+  // and one it forgets leaves their lists. A file of that name that a tab could not store stays.
+  const kept_channel = typeof BroadcastChannel === "function" ? new BroadcastChannel("sampler8-files") : null;
+
+  function announce(message) {
+    if (kept_channel) kept_channel.postMessage(message);
+  }
+
+  async function onKept({ data }) {
+    if (data.forgot) return unlistFile(data.forgot);
+    if (written.unstored.has(data.stored)) return;
+    const [entry] = (await storedEntries("files", data.stored)) || [];
+    if (!entry) return;
+    writeFile(data.stored, entry[1]);
+    listFile(data.stored, entry[1]);
   }
 
   function whyUnstored(error) {
@@ -527,13 +565,14 @@ const sampler8Page = (() => {
     take_note.hidden = false;
   }
 
-  async function storedEntries(store_name) {
+  // Every entry of a store, or the one of `key`.
+  async function storedEntries(store_name, key = undefined) {
     try {
       const database = await openStore(store_name);
       const store = database.transaction(store_name).objectStore(store_name);
       database.close();
       const [keys, values] = await Promise.all(
-        [store.getAllKeys(), store.getAll()].map((request) => new Promise((resolve) => (request.onsuccess = () => resolve(request.result)))),
+        [store.getAllKeys(key), store.getAll(key)].map((request) => new Promise((resolve) => (request.onsuccess = () => resolve(request.result)))),
       );
       return keys.map((key, i) => [key, values[i]]);
     } catch (error) {
@@ -674,17 +713,23 @@ const sampler8Page = (() => {
   // A kept file is no longer kept: it stays in the program's folder until the page is left.
   async function forgetFile(name) {
     if (!confirm(`Forget ${name}? It will be gone from this browser once the page is left.`)) return focusScreen();
-    const item = written.links.get(name);
-    URL.revokeObjectURL(item.sound.href);
-    URL.revokeObjectURL(item.wav.href);
-    item.li.remove();
-    written.links.delete(name);
+    unlistFile(name);
     try {
       await changeStore("files", (files) => files.delete(name));
+      announce({ forgot: name });
     } catch (error) {
       console.warn(`sampler8: ${name} could not be forgotten: ${error.message}`);
     }
     focusScreen();
+  }
+
+  function unlistFile(name) {
+    const item = written.links.get(name);
+    if (!item) return;
+    URL.revokeObjectURL(item.sound.href);
+    URL.revokeObjectURL(item.wav.href);
+    item.li.remove();
+    written.links.delete(name);
   }
 
   // Asks the browser to keep the stored files through its clean-up when space runs short.
@@ -741,10 +786,93 @@ const sampler8Page = (() => {
     written.page_writing = false;
   }
 
-  function keepFile(name, bytes) {
+  // An added file never replaces one kept: a name taken is kept beside it by the desktop's rule,
+  // "voice (2).snd", then " (3)" and on, its stem cut at a character so that it fits a file name's
+  // 255 bytes. Taken means in the folder or in the browser's storage, where another tab may have
+  // kept it, and names that differ only in case count as one: a download to Windows or macOS
+  // would make them one file.
+  const file_name_bytes_max = 255;
+  const extension_bytes_max = 16; // a longer tail after a dot is no extension
+  const beside_name_attempts = 1000;
+
+  function utf8Length(text) {
+    return encoder.encode(text).length;
+  }
+
+  // A name split into its stem and its extension, the stem cut at a character so that the stem,
+  // `mark` and the extension fit a file name.
+  function fittedName(name, mark) {
+    const dot = name.lastIndexOf(".");
+    const split = dot > 0 && utf8Length(name.slice(dot)) <= extension_bytes_max ? dot : name.length;
+    const tail = mark + name.slice(split);
+    const stem = [...name.slice(0, split)];
+    while (stem.length && utf8Length(stem.join("") + tail) > file_name_bytes_max) stem.pop();
+    return stem.join("") + tail;
+  }
+
+  function besideName(name, attempt) {
+    return fittedName(name, ` (${attempt})`);
+  }
+
+  // A name the load prompt takes as it is: no control character (a file picked on Linux may have
+  // one, which the prompt would act on), and no trailing dot or space, which a DOS name and a
+  // download to Windows both lose.
+  function addedName(name) {
+    return fittedName(name.replace(/[\x00-\x1f\x7f]/g, "_").replace(/[. ]+$/, "") || "sound", "");
+  }
+
+  function folded(name) {
+    return name.toLowerCase().replace(/[. ]+$/, "");
+  }
+
+  function freeName(wanted, stored_names) {
+    const taken = new Set([...FS.readdir(folder), ...stored_names].map(folded));
+    for (let attempt = 1; attempt <= beside_name_attempts; ++attempt) {
+      const name = attempt === 1 ? wanted : besideName(wanted, attempt);
+      if (!taken.has(folded(name))) return name;
+    }
+    return null;
+  }
+
+  // The name is chosen and the file stored in one transaction, so that two tabs adding at once
+  // never take one name. A store that refuses the file (its quota) still leaves it a name no
+  // other kept file has, and the file is kept in the folder for this visit.
+  function claimName(wanted, bytes) {
+    return new Promise((resolve) => {
+      let name = null;
+      const unstored = (error) => resolve({ name: name || freeName(wanted, []), error });
+      openStore("files").then((database) => {
+        const transaction = database.transaction("files", "readwrite");
+        const files = transaction.objectStore("files");
+        let refused = null;
+        files.getAllKeys().onsuccess = (event) => {
+          name = freeName(wanted, event.target.result);
+          try {
+            if (name) files.put(bytes, name);
+          } catch (error) {
+            refused = error;
+            transaction.abort();
+          }
+        };
+        database.close();
+        transaction.oncomplete = () => resolve({ name, error: null });
+        transaction.onabort = () => unstored(refused || transaction.error);
+      }, unstored);
+    });
+  }
+
+  async function keepAdded(wanted, bytes) {
+    const { name, error } = await claimName(wanted, bytes);
+    if (!name) return null;
     writeFile(name, bytes);
     listFile(name, bytes);
-    storeFile(name, bytes);
+    if (error) tellUnstored(name, error);
+    else announce({ stored: name });
+    return name;
+  }
+
+  function keptAs(name, wanted) {
+    return name === wanted ? name : `${name} (${wanted} is taken)`;
   }
 
   // A sound file, with its header or raw, is added as it is; an audio file is made into one first,
@@ -753,19 +881,24 @@ const sampler8Page = (() => {
   const most_raw_bytes = 64 << 20; // far beyond the 256,000 bytes a load reads
 
   async function addFile(file) {
+    const no_name = `${file.name}: every name beside it is taken: nothing was added`;
     try {
       const head = new Uint8Array(await file.slice(0, head_bytes).arrayBuffer());
       const source = sampler8SoundFiles.hasHeader(head) ? null : sampler8SoundFiles.audioSource(file.name, head);
       if (!source) {
         if (file.size > most_raw_bytes) return `${file.name} is no audio file and too large to be a sound file: nothing was added`;
-        keepFile(file.name, new Uint8Array(await file.arrayBuffer()));
-        return `Added ${file.name}: load it with F4`;
+        const wanted = addedName(file.name);
+        const name = await keepAdded(wanted, new Uint8Array(await file.arrayBuffer()));
+        if (!name) return no_name;
+        return name === file.name ? `Added ${name}: load it with F4` : `Added ${file.name} as ${keptAs(name, wanted)}: load it with F4`;
       }
       await runtime_ready;
       const sound = await sampler8SoundFiles.toSoundFile(file, head, source);
-      keepFile(sound.name, sound.bytes);
+      const wanted = addedName(sound.name);
+      const name = await keepAdded(wanted, sound.bytes);
+      if (!name) return no_name;
       const cut = sound.cut ? " (cut to the 255,968 samples a sound file holds)" : "";
-      return `${file.name} was converted to ${sound.name}: ${sound.seconds.toFixed(1)} s at rate code ${sound.rate_code}${cut}; load it with F4`;
+      return `${file.name} was converted to ${keptAs(name, wanted)}: ${sound.seconds.toFixed(1)} s at rate code ${sound.rate_code}${cut}; load it with F4`;
     } catch (error) {
       return `${file.name} could not be read as audio (${error.message || error}): nothing was added`;
     }
@@ -812,6 +945,7 @@ const sampler8Page = (() => {
     const held = new Set(navigator.locks ? (await navigator.locks.query()).held.map((lock) => lock.name) : []);
     takes_cut_short.push(...(await storedEntries("takes")).filter(([id]) => !held.has(takeLock(id))));
     watchWrites();
+    if (kept_channel) kept_channel.onmessage = onKept;
   }
 
   // A normal quit ends with the console's row count (FIDELITY.md): any other status is not one.
@@ -855,17 +989,78 @@ const sampler8Page = (() => {
     let taking_over = false;
     try {
       const registration = await navigator.serviceWorker.register("sw.js");
-      const offer = () => (note.hidden = !(registration.waiting && navigator.serviceWorker.controller));
+      let superseded = false; // a new build took over from another tab
+      const offer = () => (note.hidden = !(superseded || (registration.waiting && navigator.serviceWorker.controller)));
       offer();
       registration.addEventListener("updatefound", () => registration.installing.addEventListener("statechange", offer));
       document.getElementById("update").addEventListener("click", () => {
         taking_over = true;
-        registration.waiting.postMessage("take over");
+        if (registration.waiting) registration.waiting.postMessage("take over");
+        else location.reload();
       });
-      navigator.serviceWorker.addEventListener("controllerchange", () => taking_over && location.reload());
+      // A new build started from another tab: this page runs on with the files it started with,
+      // and "Start it" reloads it. (A first visit's worker taking the page is no new build.)
+      const started_offline = navigator.serviceWorker.controller !== null;
+      navigator.serviceWorker.addEventListener("controllerchange", () => {
+        if (taking_over) location.reload();
+        superseded = started_offline;
+        offer();
+      });
     } catch (error) {
       console.warn(`sampler8: not kept for offline use: ${error.message}`);
     }
+  }
+
+  // The program's JavaScript names the SHA-256 of the WebAssembly it was linked with. A
+  // WebAssembly of another build (a stale copy in the browser's HTTP cache) is said, and fetched
+  // again past every cache; where the server's does not fit either, the program's JavaScript was
+  // the stale one: the page's files are fetched again and the page reloads, once.
+  const build_note = document.getElementById("build-note");
+  const page_files = ["./", "index.html", "page.js", "sound_files.js", "microphone.js", "style.css",
+                      "audio_worklet.js", "capture_worklet.js", "sampler8.js", "sampler8.wasm"];
+
+  async function sha256(bytes) {
+    const digest = new Uint8Array(await crypto.subtle.digest("SHA-256", bytes));
+    return [...digest].map((byte) => byte.toString(16).padStart(2, "0")).join("");
+  }
+
+  async function programBytes(cache) {
+    const response = await fetch("sampler8.wasm", { cache, credentials: "same-origin" });
+    if (!response.ok) throw new Error(`sampler8.wasm: ${response.status} ${response.statusText}`);
+    return response.arrayBuffer();
+  }
+
+  async function programInstance(imports) {
+    const linked = window.Module.wasmSha256;
+    let bytes = await programBytes("default");
+    if (linked && window.crypto.subtle && (await sha256(bytes)) !== linked) {
+      build_note.textContent = "sampler8's code and its WebAssembly came from two builds: they are fetched again.";
+      build_note.hidden = false;
+      bytes = await programBytes("reload");
+      if ((await sha256(bytes)) !== linked) return refetchPage(linked);
+    }
+    return WebAssembly.instantiate(bytes, imports);
+  }
+
+  function refillCache(worker) {
+    return new Promise((resolve) => {
+      const channel = new MessageChannel();
+      channel.port1.onmessage = (event) => resolve(event.data);
+      worker.postMessage("refill", [channel.port2]);
+    });
+  }
+
+  async function refetchPage(linked) {
+    if (sessionStorage.getItem("sampler8 refetched") === linked) {
+      showEnd("sampler8's files on this server are of two builds", "its code and its WebAssembly differ even as the server gives them now");
+      return new Promise(() => {});
+    }
+    sessionStorage.setItem("sampler8 refetched", linked);
+    const worker = navigator.serviceWorker && navigator.serviceWorker.controller;
+    if (worker) await refillCache(worker);
+    await Promise.all(page_files.map((name) => fetch(name, { cache: "reload" }).catch(() => null)));
+    location.reload();
+    return new Promise(() => {});
   }
 
   // Opened from a file, the page cannot load its WebAssembly: it says so instead of starting.
@@ -875,6 +1070,7 @@ const sampler8Page = (() => {
       return;
     }
     keepOffline();
+    holdWorklets();
     window.Module = {
       preRun: [
         () => {
@@ -882,6 +1078,13 @@ const sampler8Page = (() => {
           prepareFolder().finally(() => removeRunDependency("folder"));
         },
       ],
+      instantiateWasm: (imports, receive) => {
+        programInstance(imports).then(
+          (made) => receive(made.instance, made.module),
+          (error) => showEnd("sampler8 could not start", error.message || String(error)),
+        );
+        return {};
+      },
       onRuntimeInitialized: () => {
         recoverTakes(takes_cut_short);
         runtimeReady();

@@ -71,43 +71,15 @@ class WebSocket:
 sandbox_flags = ("--no-sandbox",) if os.geteuid() == 0 else ()
 
 
-class Browser:
-    """Chromium with the page at `url`; `flags` are added to its command line, `env` replaces the
-    environment it is started in."""
+class Tab:
+    """One page of the browser, driven over its own connection."""
 
-    def __init__(self, profile, flags=(), size=(1400, 1200), env=None):
-        os.makedirs(profile, exist_ok=True)
-        self.log = open(os.path.join(profile, "chromium.log"), "w+")
-        self.process = subprocess.Popen(
-            ["chromium", "--headless=new", *sandbox_flags, "--remote-debugging-port=0", f"--user-data-dir={profile}",
-             f"--window-size={size[0]},{size[1]}", "--no-first-run", "--no-default-browser-check", *flags,
-             "about:blank"],
-            stdout=self.log, stderr=self.log, stdin=subprocess.DEVNULL, start_new_session=True, env=env,
-        )
-        port = self._devtools_port(profile)
-        pages = json.load(urllib.request.urlopen(f"http://127.0.0.1:{port}/json/list"))
-        self.ws = WebSocket(next(p for p in pages if p["type"] == "page")["webSocketDebuggerUrl"])
+    def __init__(self, ws_url):
+        self.ws = WebSocket(ws_url)
         self.next_id = 0
         self.events = []
         self.call("Page.enable")
         self.call("Runtime.enable")
-
-    def _devtools_port(self, profile):
-        for _ in range(300):
-            if self.process.poll() is not None:
-                break
-            self.log.seek(0)
-            found = re.search(r"DevTools listening on ws://[^:]+:(\d+)/", self.log.read())
-            if found:
-                return int(found.group(1))
-            time.sleep(0.1)
-        self.log.seek(0)
-        raise RuntimeError(f"chromium did not start: {self.log.read()}")
-
-    def close(self):
-        """Ends the browser and every process it started (its session is its own)."""
-        os.killpg(self.process.pid, signal.SIGKILL)
-        self.process.wait()
 
     def call(self, method, **params):
         self.next_id += 1
@@ -174,3 +146,44 @@ class Browser:
         data = self.call("Page.captureScreenshot", format="png", clip={**clip, "scale": 1})["data"]
         with open(path, "wb") as out:
             out.write(base64.b64decode(data))
+
+
+class Browser(Tab):
+    """Chromium with the page at `url`; `flags` are added to its command line, `env` replaces the
+    environment it is started in."""
+
+    def __init__(self, profile, flags=(), size=(1400, 1200), env=None):
+        os.makedirs(profile, exist_ok=True)
+        self.log = open(os.path.join(profile, "chromium.log"), "w+")
+        self.process = subprocess.Popen(
+            ["chromium", "--headless=new", *sandbox_flags, "--remote-debugging-port=0", f"--user-data-dir={profile}",
+             f"--window-size={size[0]},{size[1]}", "--no-first-run", "--no-default-browser-check", *flags,
+             "about:blank"],
+            stdout=self.log, stderr=self.log, stdin=subprocess.DEVNULL, start_new_session=True, env=env,
+        )
+        self.port = self._devtools_port(profile)
+        pages = json.load(urllib.request.urlopen(f"http://127.0.0.1:{self.port}/json/list"))
+        super().__init__(next(p for p in pages if p["type"] == "page")["webSocketDebuggerUrl"])
+
+    def open_tab(self):
+        """Another tab, blank, with a connection of its own."""
+        target = self.call("Target.createTarget", url="about:blank")["targetId"]
+        pages = json.load(urllib.request.urlopen(f"http://127.0.0.1:{self.port}/json/list"))
+        return Tab(next(p for p in pages if p["id"] == target)["webSocketDebuggerUrl"])
+
+    def _devtools_port(self, profile):
+        for _ in range(300):
+            if self.process.poll() is not None:
+                break
+            self.log.seek(0)
+            found = re.search(r"DevTools listening on ws://[^:]+:(\d+)/", self.log.read())
+            if found:
+                return int(found.group(1))
+            time.sleep(0.1)
+        self.log.seek(0)
+        raise RuntimeError(f"chromium did not start: {self.log.read()}")
+
+    def close(self):
+        """Ends the browser and every process it started (its session is its own)."""
+        os.killpg(self.process.pid, signal.SIGKILL)
+        self.process.wait()

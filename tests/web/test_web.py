@@ -56,6 +56,7 @@ def write_fixtures():
         write_wav(name, rate_hz, [[round(12000 * math.sin(2 * math.pi * hz * n / rate_hz)) for n in range(seconds * rate_hz)]
                                   for hz in tones_hz])
     subprocess.run(["cp", os.path.join(samples_dir, "demo.snd"), work], check=True)
+    write_added_names()
 
 
 def write_wav(name, rate_hz, channels):
@@ -421,8 +422,66 @@ def check_recording(page):
     kept = kept_bytes(browser, "rec.snd")
     if kept != len(data):
         fail(f"the browser's storage keeps {kept} bytes of rec.snd, not {len(data)}")
+    check_added_names(page, data)
     print(f"recorded: {len(data) - 16} samples, {capture_hz} Hz at {statistics.median(levels):.1f} steps "
           f"(whole in {len(whole)} of {len(levels)} windows of 0.1 s), kept in storage; its WAV is to-audio's")
+
+
+# Files added over names already taken, in one pick, after rec.snd was recorded: the name each is
+# kept under and what the page says of it ("" for a name free). A sound file from another folder,
+# names that differ only in case or by a trailing dot, a name of 255 bytes.
+long_stem = "x" * 251
+added_names = [
+    ("rec.wav", "rec (2).snd", "rec.wav was converted to rec (2).snd (rec.snd is taken): 1.0 s at rate code 132; load it with F4"),
+    ("other/rec.snd", "rec (3).snd", "Added rec.snd as rec (3).snd (rec.snd is taken): load it with F4"),
+    ("speech.wav", "speech.snd", "speech.wav was converted to speech.snd: 1.0 s at rate code 132; load it with F4"),
+    ("case/SPEECH.wav", "SPEECH (2).snd",
+     "SPEECH.wav was converted to SPEECH (2).snd (SPEECH.snd is taken): 1.0 s at rate code 132; load it with F4"),
+    ("rec.snd.", "rec (4).snd", "Added rec.snd. as rec (4).snd (rec.snd is taken): load it with F4"),
+    (f"{long_stem}.snd", f"{long_stem}.snd", f"Added {long_stem}.snd: load it with F4"),
+    (f"other/{long_stem}.snd", f"{long_stem[:247]} (2).snd",
+     f"Added {long_stem}.snd as {long_stem[:247]} (2).snd ({long_stem}.snd is taken): load it with F4"),
+]
+
+
+def write_added_names():
+    for path, *_ in added_names:
+        os.makedirs(os.path.join(work, "names", os.path.dirname(path)), exist_ok=True)
+        target = os.path.join(work, "names", path)
+        if path.endswith(".wav"):
+            write_wav(os.path.join("names", path), 9545, [[round(12000 * math.sin(2 * math.pi * 700 * n / 9545)) for n in range(9545)]])
+        else:
+            shutil.copyfile(os.path.join(work, "tone.snd"), target)
+
+
+def pick(browser, paths):
+    """Files given to the page's file button at once."""
+    node = browser.call("DOM.querySelector", nodeId=browser.call("DOM.getDocument")["root"]["nodeId"], selector="#pick")
+    browser.call("DOM.setFileInputFiles", files=paths, nodeId=node["nodeId"])
+
+
+def file_notes(browser, count, timeout_s=30):
+    return browser.wait_for("(() => { const n = [...document.querySelectorAll('#file-note span')].map((s) => s.textContent); "
+                            f"return n.length === {count} && n; }})()", timeout_s=timeout_s)
+
+
+def check_added_names(page, take):
+    """An added file never replaces one kept: over the take rec.snd, and over each other, each is
+    kept beside the name taken, the page says so, and the take is as it was in the folder, the
+    list and the storage."""
+    browser = page.browser
+    browser.evaluate("document.getElementById('file-note').replaceChildren()")
+    pick(browser, [os.path.join(work, "names", path) for path, *_ in added_names])
+    notes = file_notes(browser, len(added_names))
+    for (path, name, said), note in zip(added_names, notes):
+        if note != said:
+            fail(f"adding {path} the page says {note!r}, not {said!r}")
+        made = page_file(browser, name)
+        if made is None or kept_bytes(browser, name) != len(made) or downloaded(browser, name) != made:
+            fail(f"{path} is not kept whole as {name}")
+    if page_file(browser, "rec.snd") != take or downloaded(browser, "rec.snd") != take or kept_bytes(browser, "rec.snd") != len(take):
+        fail("an added file changed the take rec.snd")
+    print(f"added over taken names: {', '.join(name[:20] for _, name, _ in added_names)}; the take rec.snd as it was")
 
 
 def take_seconds(take):
@@ -715,6 +774,53 @@ def check_takes(url):
         browser.close()
 
 
+def listed_names(browser):
+    return browser.evaluate("[...document.querySelectorAll('#written a')].map((a) => a.download)")
+
+
+def check_tabs(url):
+    """Tabs of the page share one folder: a take recorded in one is listed in another opened
+    before it, and a tab that missed the news (no BroadcastChannel) still keeps an added file
+    beside it, never over it. With the storage full, an added file is kept in the folder, listed,
+    and said to be unkept, and what was stored stays."""
+    browser = microphone_browser("profile-tabs", size=laptop)
+    try:
+        first = Page(browser, url)
+        second_tab = browser.open_tab()
+        Page(second_tab, url)
+        deaf_tab = browser.open_tab()
+        deaf_tab.call("Page.addScriptToEvaluateOnNewDocument", source="delete window.BroadcastChannel;")
+        deaf = Page(deaf_tab, url)
+        take = record(first, "duo.snd", 1)
+        second_tab.wait_for("[...document.querySelectorAll('#written a')].some((a) => a.download === 'duo.snd')", timeout_s=5)
+        if page_file(second_tab, "duo.snd") != take:
+            fail("a take of another tab is listed but not in this tab's folder as it was recorded")
+        os.makedirs(os.path.join(work, "tabs"), exist_ok=True)
+        shutil.copyfile(os.path.join(work, "tone.snd"), os.path.join(work, "tabs", "duo.snd"))
+        pick(deaf_tab, [os.path.join(work, "tabs", "duo.snd")])
+        note = file_notes(deaf_tab, 1)[0]
+        if note != "Added duo.snd as duo (2).snd (duo.snd is taken): load it with F4" or kept_bytes(first.browser, "duo.snd") != len(take):
+            fail(f"a tab that did not hear of another's take duo.snd added one over it: {note!r}")
+        # The storage full, as the browser refuses a file beyond its quota: a file of 2 MB added.
+        first.browser.evaluate("(() => { const put = IDBObjectStore.prototype.put; IDBObjectStore.prototype.put = "
+                               "function (value, key) { if (value.length > 1000000) throw new DOMException("
+                               "'The quota has been exceeded.', 'QuotaExceededError'); return put.call(this, value, key); }; })()")
+        big = os.path.join(work, "big.raw")
+        with open(big, "wb") as out:
+            out.write(bytes(range(256)) * 8192)
+        pick(first.browser, [big])
+        first.browser.wait_for("document.getElementById('take-note').textContent.includes('big.raw')", timeout_s=10)
+        unkept = first.browser.evaluate("document.getElementById('take-note').textContent")
+        if ("big.raw could not be kept in this browser (its storage for this page is full)" not in unkept
+                or page_file(first.browser, "big.raw") != open(big, "rb").read() or "big.raw" not in listed_names(first.browser)
+                or kept_bytes(first.browser, "big.raw") != -1 or kept_bytes(first.browser, "duo.snd") != len(take)):
+            fail(f"with the storage full, adding big.raw: the page says {unkept!r}; listed {listed_names(first.browser)}")
+        print("tabs: a take of one listed in another; a tab that missed it keeps an added duo.snd beside it; "
+              "the storage full, an added file is kept for the visit and said unkept")
+    finally:
+        browser.close()
+
+
 def serve(folder):
     """A local server of `folder`, and its address."""
     server = subprocess.Popen([sys.executable, os.path.join(os.path.dirname(__file__), "..", "..", "web", "serve.py"),
@@ -758,6 +864,130 @@ def check_offline():
             fail(f"after the new build the page keeps {caches}, not {[build]}")
         print(f"offline: a reload without the network starts the program; installable; a new build replaces "
               f"the kept files ({build})")
+    finally:
+        browser.close()
+        server.kill()
+
+
+def make_build(folder, mark):
+    """`folder`, a copy of the site, made another build: its WebAssembly given a custom section of
+    `mark` (so its bytes and hash are its own), the program's JavaScript stamped with that hash,
+    the page and the audio thread's code marked, and the worker written for it as the build writes
+    it."""
+    section = bytes([len("sampler8-build")]) + b"sampler8-build" + mark.encode()
+    with open(os.path.join(folder, "sampler8.wasm"), "ab") as out:
+        out.write(bytes([0, len(section)]) + section)
+    subprocess.run(["cmake", f"-Dsite={folder}", "-P", f"{web_dir}/program_stamp.cmake"], check=True)
+    with open(os.path.join(folder, "page.js"), "a") as out:
+        out.write(f"\nwindow.build = {mark!r};\n")
+    with open(os.path.join(folder, "audio_worklet.js"), "a") as out:
+        out.write(f"\nregisterProcessor('build-{mark}', class extends AudioWorkletProcessor {{ process() {{ return false; }} }});\n")
+    subprocess.run(["cmake", f"-Dsite={folder}", f"-Dtemplate={web_dir}/service_worker.js.in", "-P",
+                    f"{web_dir}/service_worker.cmake"], check=True)
+
+
+def copy_over(source, folder, old_files=()):
+    """A build copied over the served folder, as `cp` copies: every file new by its time, but
+    `old_files` a month old, which the browser's HTTP cache then takes for fresh for days."""
+    shutil.copytree(source, folder, dirs_exist_ok=True, copy_function=shutil.copyfile)
+    month_ago = time.time() - 30 * 86400
+    for name in old_files:
+        os.utime(os.path.join(folder, name), (month_ago, month_ago))
+
+
+def cached_build(browser):
+    """The cache names, and each cached file's SHA-256 by its name."""
+    return browser.evaluate("""(async () => {
+  const hashes = {};
+  for (const name of await caches.keys()) {
+    const cache = await caches.open(name);
+    for (const request of await cache.keys()) {
+      const bytes = await (await cache.match(request)).arrayBuffer();
+      const digest = new Uint8Array(await crypto.subtle.digest('SHA-256', bytes));
+      hashes[new URL(request.url).pathname.slice(1) || './'] = [...digest].map((b) => b.toString(16).padStart(2, '0')).join('');
+    }
+  }
+  return [await caches.keys(), hashes];
+})()""")
+
+
+def site_hashes(folder):
+    import hashlib
+    hashes = {}
+    for root, _, names in os.walk(folder):
+        for name in names:
+            path = os.path.join(root, name)
+            hashes[os.path.relpath(path, folder)] = hashlib.sha256(open(path, "rb").read()).hexdigest()
+    hashes["./"] = hashes["index.html"]
+    return hashes
+
+
+def check_builds():
+    """Builds served one after another by a plain server (Last-Modified, no Cache-Control), whose
+    files the browser's HTTP cache keeps as it likes. B over A, with A's WebAssembly a month old
+    and so fresh in that cache: the worker's cache holds B whole, the page runs B, and a tab of A
+    left open runs on with A's own audio code, then starts B. C over B with B's WebAssembly a month
+    old, and a page not served by the worker: the page says its code and WebAssembly came from two
+    builds, fetches the WebAssembly again, and runs C."""
+    builds = {}
+    for mark in "ABC":
+        builds[mark] = os.path.join(work, f"build-{mark}")
+        shutil.copytree(site, builds[mark])
+        make_build(builds[mark], mark)
+    served = os.path.join(work, "served")
+    copy_over(builds["A"], served, [name for name in site_hashes(builds["A"]) if name not in ("./", "sampler8.js")])
+    server = subprocess.Popen([sys.executable, "-u", "-m", "http.server", "0", "--bind", "127.0.0.1", "--directory", served],
+                              stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
+    port = re.search(r"port (\d+)", server.stdout.readline()).group(1)
+    url = f"http://localhost:{port}/"
+    browser = cdp.Browser(os.path.join(work, "profile-builds"), size=laptop)
+    try:
+        Page(browser, url)
+        browser.wait_for("navigator.serviceWorker.controller !== null")
+        Page(browser, url)
+        old_tab = browser.open_tab()
+        Page(old_tab, url)
+        copy_over(builds["B"], served)
+        Page(browser, url)
+        browser.wait_for("!document.getElementById('update-note').hidden")
+        browser.evaluate("document.getElementById('update').click()")
+        browser.wait_for("window.build === 'B' && typeof sampler8Page !== 'undefined' && sampler8Page.firstFrameMs()")
+        names, hashes = cached_build(browser)
+        build_b = site_hashes(builds["B"])
+        stale = sorted(name for name in build_b if name != "sw.js" and hashes.get(name) != build_b[name])
+        if len(names) != 1 or stale or not browser.evaluate("document.getElementById('ended').hidden"):
+            fail(f"after B over A the worker's caches {names} hold other files than B's: {stale}")
+        # The tab of A: told of B, its sound from A's code, and B once it starts it.
+        old_tab.wait_for("!document.getElementById('update-note').hidden", timeout_s=5)
+        type_text(old_tab, "x")
+        old_tab.wait_for("sampler8Page.soundRunning()", timeout_s=5)
+        audio_code = old_tab.evaluate("(() => { try { new AudioWorkletNode(sampler8Page.sound.context, 'build-A'); "
+                                      "return 'A'; } catch (error) { return 'not A'; } })()")
+        if audio_code != "A" or old_tab.evaluate("window.build") != "A":
+            fail(f"a tab of build A left open beside B plays with the audio code of {audio_code}")
+        old_tab.evaluate("document.getElementById('update').click()")
+        old_tab.wait_for("window.build === 'B' && typeof sampler8Page !== 'undefined' && sampler8Page.firstFrameMs()")
+        # B again with its WebAssembly a month old, seen past the worker; then C over it.
+        browser.close()
+        browser = cdp.Browser(os.path.join(work, "profile-builds-past"), size=laptop)
+        browser.call("Network.enable")
+        browser.call("Network.setBypassServiceWorker", bypass=True)
+        copy_over(builds["B"], served, ["sampler8.wasm"])
+        Page(browser, url)
+        # The server tells a file's time in whole seconds: C's must be a second later than B's,
+        # whose other files are stale in the HTTP cache by then.
+        time.sleep(1.5)
+        copy_over(builds["C"], served)
+        Page(browser, url)
+        note = browser.evaluate("document.getElementById('build-note').textContent")
+        wasm = page_bytes(browser, "fetch('sampler8.wasm').then((r) => r.arrayBuffer()).then((b) => new Uint8Array(b))")
+        if (browser.evaluate("window.build") != "C" or "came from two builds" not in note
+                or wasm != open(os.path.join(builds["C"], "sampler8.wasm"), "rb").read()
+                or not browser.evaluate("document.getElementById('ended').hidden")):
+            fail(f"C over B, past the worker, the page runs {browser.evaluate('window.build')}, says {note!r}, "
+                 f"and has a WebAssembly of {len(wasm)} bytes")
+        print(f"builds: B over A's month-old files cached whole and run, a tab of A ran on with A's audio code; "
+              f"a page past the worker with B's WebAssembly said {note!r} and ran C")
     finally:
         browser.close()
         server.kill()
@@ -811,6 +1041,7 @@ def main():
 
 def run(url):
     check_offline()
+    check_builds()
     check_layout(url)
     check_touch(url)
     browser = microphone_browser("profile", size=laptop)
@@ -867,6 +1098,7 @@ def run(url):
         print("\n".join(browser.console_messages()))
         browser.close()
     check_takes(url)
+    check_tabs(url)
     # Without the flag that says yes for the user, headless Chromium refuses the microphone.
     browser = cdp.Browser(os.path.join(work, "profile-refused"), ["--use-fake-device-for-media-stream"], size=laptop)
     try:
