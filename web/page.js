@@ -1039,6 +1039,7 @@ const sampler8Page = (() => {
       bytes = await programBytes("reload");
       if ((await sha256(bytes)) !== linked) return refetchPage(linked);
     }
+    sessionStorage.removeItem("sampler8 refetched");
     return WebAssembly.instantiate(bytes, imports);
   }
 

@@ -1,11 +1,13 @@
 """The browser version end to end in headless Chromium, with a tone file as the fake microphone:
-offline starts and a new build's take-over; the layout at a laptop's and a 1080p window's size and
-the file:// hint; a phone's touch alone (marks, zoom, play, a load typed in the line field, a take);
-the screen pixel for pixel against the scripted host, a file picked and audio files dropped and
-compared with the converter's, marks by clicks, zoom, a play heard on a tap of the page's audio
-graph, a recording offered as a sound file and as to-audio's WAV and kept in the browser's
-storage, takes that nothing loses (a reload mid-take, a hidden and frozen page, a name outside the
-folder, a microphone taken away), a refused microphone, and the end with its words.
+offline starts and a new build's take-over; builds served in turn by a plain server whose files the
+HTTP cache keeps stale, a tab of the old build beside the new; the layout at a laptop's and a 1080p
+window's size and the file:// hint; a phone's touch alone (marks, zoom, play, a load typed in the
+line field, a take); the screen pixel for pixel against the scripted host, a file picked and audio
+files dropped and compared with the converter's, marks by clicks, zoom, a play heard on a tap of the
+page's audio graph, a recording offered as a sound file and as to-audio's WAV and kept in the
+browser's storage, files added over taken names kept beside them, tabs that share the kept files and
+the storage full, takes that nothing loses (a reload mid-take, a hidden and frozen page, a name
+outside the folder, a microphone taken away), a refused microphone, and the end with its words.
 Usage: test_web.py SITE_DIR NATIVE_BUILD_DIR (its e2e_render_script; the work folder goes there)"""
 import array
 import base64
@@ -924,8 +926,8 @@ def site_hashes(folder):
 
 def check_builds():
     """Builds served one after another by a plain server (Last-Modified, no Cache-Control), whose
-    files the browser's HTTP cache keeps as it likes. B over A, with A's WebAssembly a month old
-    and so fresh in that cache: the worker's cache holds B whole, the page runs B, and a tab of A
+    files the browser's HTTP cache keeps as it likes. B over A, with A's files but its program's
+    JavaScript a month old and so fresh in that cache: the worker's cache holds B whole, the page runs B, and a tab of A
     left open runs on with A's own audio code, then starts B. C over B with B's WebAssembly a month
     old, and a page not served by the worker: the page says its code and WebAssembly came from two
     builds, fetches the WebAssembly again, and runs C."""
