@@ -28,11 +28,25 @@ struct Decoded {
   std::vector<float> mono;
 };
 
-Decoded decode(InputFile& input) {
+// libsndfile's own decoding of the bytes, as the converter runs it for the inputs it does not
+// read itself: the judge of the direct reader.
+Status open_with_sndfile(InputFile& input, AudioInput& audio) {
+  audio.input = &input;
+  Status status = decoder_open(input.fd, input.path, audio.decoder, audio.info);
+  const size_t values = size_t(std::max(audio.info.channels, 16384));
+  if (audio.decoder.shorts) {
+    audio.shorts.resize(values);
+  } else {
+    audio.floats.resize(values);
+  }
+  return status;
+}
+
+Decoded decode(InputFile& input, bool by_sndfile) {
   Decoded decoded;
   AudioInput audio;
-  Status status = open_audio_input(input, audio);
-  decoded.direct = status.ok && !audio.file;
+  Status status = by_sndfile ? open_with_sndfile(input, audio) : open_audio_input(input, audio);
+  decoded.direct = status.ok && !decoder_running(audio.decoder);
   decoded.rate_hz = audio.info.samplerate;
   decoded.channels = audio.info.channels;
   std::vector<float> block(4096);
@@ -54,7 +68,7 @@ Decoded from_file(const uint8_t* data, size_t size) {
   require(input.fd > STDIN_FILENO && write(input.fd, data, size) == ssize_t(size) && lseek(input.fd, 0, SEEK_SET) == 0);
   input.regular = true;
   input.size = off_t(size);
-  return decode(input);
+  return decode(input, false);
 }
 
 // The whole input fits in the pipe's buffer: written and closed before it is read.
@@ -65,14 +79,13 @@ Decoded from_pipe(const uint8_t* data, size_t size) {
   InputFile input;
   input.path = "pipe";
   input.fd = ends[0];
-  return decode(input);
+  return decode(input, true);
 }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  // Only what the direct reader takes is compared: libsndfile alone spins for ever on some other
-  // files, which would end the run.
+  // Only what the direct reader takes is compared.
   WavLayout layout;
   if (size > pipe_buffer_bytes || !read_wav_layout(data, std::min(size, wav_layout_bytes), int64_t(size), layout)) {
     return 0;

@@ -1,6 +1,7 @@
 #include "tools/convert/audio_read.h"
 
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -17,13 +18,6 @@ namespace {
 
 // Bounds the decode buffer whatever the channel count: 64 KB of floats, a block of stereo.
 constexpr size_t block_values = 16384;
-
-// Integer samples of up to 16 bits are read as they are stored, without libsndfile's conversion
-// to float; the mix gives the very values it would.
-bool reads_as_shorts(const SF_INFO& info) {
-  const int subtype = info.format & SF_FORMAT_SUBMASK;
-  return subtype == SF_FORMAT_PCM_S8 || subtype == SF_FORMAT_PCM_U8 || subtype == SF_FORMAT_PCM_16;
-}
 
 // NaN becomes silence and an infinity full scale, before the mix and the resampler would spread
 // either over their neighbours, and before a cast to a byte, which NaN has no value for. A value
@@ -65,11 +59,13 @@ Status read_wav_frames(AudioInput& audio, size_t wanted, size_t& frames) {
   return status;
 }
 
+// A stream's data starts after its first chunks, which are in `ahead`.
 Status open_wav(InputFile& input, off_t offset, AudioInput& audio) {
   const WavLayout& wav = audio.wav;
-  if (lseek(input.fd, offset + off_t(wav.data_offset), SEEK_SET) < 0) {
+  if (input.regular && lseek(input.fd, offset + off_t(wav.data_offset), SEEK_SET) < 0) {
     return failure(input.path + ": cannot read: " + std::strerror(errno));
   }
+  if (!input.regular) input.ahead_read += size_t(wav.data_offset);
   audio.info.samplerate = wav.rate_hz;
   audio.info.channels = wav.channels;
   audio.info.frames = wav.frames;
@@ -80,18 +76,10 @@ Status open_wav(InputFile& input, off_t offset, AudioInput& audio) {
 }
 
 Status open_with_sndfile(InputFile& input, AudioInput& audio) {
-  Status status = load_sndfile(audio.sndfile);
+  Status status = decoder_open(input.fd, input.path, audio.decoder, audio.info);
   if (!status.ok) return status;
-  audio.file = audio.sndfile->open_fd(input.fd, SFM_READ, &audio.info, SF_FALSE);
-  if (!audio.file) {
-    int error = audio.sndfile->error(nullptr);
-    if (error == SF_ERR_UNRECOGNISED_FORMAT) {
-      return failure(input.path + ": unknown format: not an audio file this program reads (WAV, FLAC, Ogg, AIFF, ...)");
-    }
-    return failure(input.path + ": cannot read: " + audio.sndfile->error_number(error));
-  }
   const size_t values = std::max<size_t>(block_values, size_t(audio.info.channels));
-  if (reads_as_shorts(audio.info)) {
+  if (audio.decoder.shorts) {
     audio.shorts.resize(values);
   } else {
     audio.floats.resize(values);
@@ -99,23 +87,90 @@ Status open_with_sndfile(InputFile& input, AudioInput& audio) {
   return success();
 }
 
-}  // namespace
+Status already_sound(const InputFile& input) {
+  return failure(input.path + ": already a sound file (use to-audio or info)");
+}
 
-// Looks at the first bytes where it can (a regular file, from where reading starts): a stream
-// cannot be looked into without taking its bytes from libsndfile.
-Status open_audio_input(InputFile& input, AudioInput& audio) {
-  audio.input = &input;
-  audio.info = {};
-  uint8_t start[wav_layout_bytes];
-  const off_t offset = input.regular ? lseek(input.fd, 0, SEEK_CUR) : -1;
-  const ssize_t length = offset >= 0 ? pread(input.fd, start, sizeof start, offset) : -1;
-  if (length >= ssize_t(sizeof sound_signature) && has_sound_signature(start)) {
-    return failure(input.path + ": already a sound file (use to-audio or info)");
+// What a stream holds, told by its first bytes, which it keeps to be read again: a sound file, a
+// plain WAV read as it comes, or audio that libsndfile knows, to be held whole first.
+enum class StreamKind { sound, plain_wav, audio, other };
+
+// libsndfile decodes these only from a file it can seek in: from a pipe FLAC lost its sync.
+constexpr int held_containers[] = {SF_FORMAT_FLAC};
+
+bool is_held(int sndfile_format) {
+  return std::ranges::find(held_containers, sndfile_format & SF_FORMAT_TYPEMASK) != std::end(held_containers);
+}
+
+Status look_at_stream(InputFile& input, AudioInput& audio, StreamKind& kind) {
+  Status status = peek_input(input, wav_layout_bytes);
+  if (!status.ok) return status;
+  const uint8_t* head = input.ahead.data() + input.ahead_read;
+  const size_t length = input.ahead.size() - input.ahead_read;
+  kind = StreamKind::other;
+  if (length >= sizeof sound_signature && has_sound_signature(head)) {
+    kind = StreamKind::sound;
+  } else if (read_wav_layout(head, length, INT64_MAX, audio.wav)) {
+    kind = StreamKind::plain_wav;
+  } else if (length >= 3 && std::memcmp(head, "ID3", 3) == 0) {
+    kind = StreamKind::audio;  // an MP3's tag, which may run past the bytes looked at
+    audio.info.format = SF_FORMAT_MPEG;
+  } else {
+    // libsndfile is asked about those bytes alone, in a file of their own.
+    const int head_file = memfd_create("sampler8-stream-start", MFD_CLOEXEC);
+    if (head_file < 0 || write(head_file, head, length) != ssize_t(length) || lseek(head_file, 0, SEEK_SET) != 0) {
+      status = failure(input.path + ": cannot read: " + std::strerror(errno));
+    } else {
+      SndfileDecoder probe;
+      SF_INFO info{};
+      Status probed = decoder_open(head_file, input.path, probe, info);
+      const bool opened = probed.ok;
+      decoder_close(probe);
+      if (probe.silent) status = probed;
+      if (opened || !probe.unrecognised) kind = StreamKind::audio;
+      // A format it knows but could not open from these bytes alone is held, to be sure.
+      audio.info.format = opened ? info.format : held_containers[0];
+    }
+    if (head_file >= 0) close(head_file);
   }
+  return status;
+}
+
+// Where reading starts: a sound file refused, a plain WAV read directly, anything else decoded.
+Status open_regular(InputFile& input, AudioInput& audio) {
+  uint8_t start[wav_layout_bytes];
+  const off_t offset = lseek(input.fd, 0, SEEK_CUR);
+  const ssize_t length = offset >= 0 ? pread(input.fd, start, sizeof start, offset) : -1;
+  if (length >= ssize_t(sizeof sound_signature) && has_sound_signature(start)) return already_sound(input);
   if (length > 0 && read_wav_layout(start, size_t(length), int64_t(input.size), audio.wav)) {
     return open_wav(input, offset, audio);
   }
   return open_with_sndfile(input, audio);
+}
+
+Status open_stream(InputFile& input, AudioInput& audio, StreamKind kind) {
+  if (kind == StreamKind::sound) return already_sound(input);
+  if (kind == StreamKind::plain_wav) return open_wav(input, 0, audio);
+  if (kind == StreamKind::other) {
+    return failure(input.path + ": unknown format: not an audio file this program reads (WAV, FLAC, Ogg, AIFF, ...)");
+  }
+  if (!is_held(audio.info.format)) {
+    Status status = feed_input_whole(input);
+    return status.ok ? open_with_sndfile(input, audio) : status;
+  }
+  Status status = hold_input_whole(input);
+  return status.ok ? open_regular(input, audio) : status;
+}
+
+}  // namespace
+
+Status open_audio_input(InputFile& input, AudioInput& audio) {
+  audio.input = &input;
+  audio.info = {};
+  if (input.regular) return open_regular(input, audio);
+  StreamKind kind = StreamKind::other;
+  Status status = look_at_stream(input, audio, kind);
+  return status.ok ? open_stream(input, audio, kind) : status;
 }
 
 Status read_mono(AudioInput& audio, float* mono, size_t count, size_t& got) {
@@ -126,13 +181,14 @@ Status read_mono(AudioInput& audio, float* mono, size_t count, size_t& got) {
   while (got < count) {
     const size_t wanted = std::min(block_frames, count - got);
     size_t frames = 0;
-    if (audio.file) {
-      sf_count_t decoded = shorts ? audio.sndfile->readf_short(audio.file, audio.shorts.data(), sf_count_t(wanted))
-                                  : audio.sndfile->readf_float(audio.file, audio.floats.data(), sf_count_t(wanted));
-      frames = decoded > 0 ? size_t(decoded) : 0;
-    } else {
-      Status status = read_wav_frames(audio, wanted, frames);
-      if (!status.ok) return status;
+    Status status = decoder_running(audio.decoder)
+                        ? decoder_read(audio.decoder, audio.input->path,
+                                       shorts ? static_cast<void*>(audio.shorts.data()) : audio.floats.data(), wanted,
+                                       channels, frames)
+                        : read_wav_frames(audio, wanted, frames);
+    if (!status.ok) {
+      audio.frames_read += int64_t(got);
+      return status;
     }
     if (frames == 0) break;
     if (shorts) {
@@ -145,29 +201,35 @@ Status read_mono(AudioInput& audio, float* mono, size_t count, size_t& got) {
     got += frames;
   }
   audio.frames_read += int64_t(got);
-  if (audio.file && audio.sndfile->error(audio.file) != SF_ERR_NO_ERROR) {
-    return failure(audio.input->path + ": cannot decode: " + audio.sndfile->strerror(audio.file));
-  }
   return success();
 }
 
-void close_audio_input(AudioInput& audio) {
-  if (audio.file) audio.sndfile->close(audio.file);
-  audio.file = nullptr;
-}
+void close_audio_input(AudioInput& audio) { decoder_close(audio.decoder); }
 
-bool opens_as_audio(InputFile& input, AudioInput& audio) {
-  const off_t start = input.regular ? lseek(input.fd, 0, SEEK_CUR) : -1;
-  // libsndfile closes a descriptor it cannot read as audio, whatever it was told: a copy of it
-  // takes its number back.
-  const int spare = start >= 0 ? fcntl(input.fd, F_DUPFD_CLOEXEC, 0) : -1;
-  if (spare < 0) return false;
-  const bool opened = open_audio_input(input, audio).ok;
+Status open_if_audio(InputFile& input, AudioInput& audio, bool& opened) {
+  opened = false;
+  if (!input.regular) {
+    // A stream cannot be read again: only its first bytes, which it keeps, tell what it holds.
+    audio.input = &input;
+    StreamKind kind = StreamKind::other;
+    Status status = look_at_stream(input, audio, kind);
+    if (!status.ok || kind == StreamKind::sound || kind == StreamKind::other) return status;
+    status = open_stream(input, audio, kind);
+    opened = status.ok;
+    return status;
+  }
+  const off_t start = lseek(input.fd, 0, SEEK_CUR);
+  uint8_t head[sizeof sound_signature];
+  if (start < 0 || (pread(input.fd, head, sizeof head, start) == ssize_t(sizeof head) && has_sound_signature(head))) {
+    return success();
+  }
+  Status status = open_audio_input(input, audio);
+  opened = status.ok;
   if (!opened) {
     close_audio_input(audio);
-    dup3(spare, input.fd, O_CLOEXEC);
     lseek(input.fd, start, SEEK_SET);
   }
-  close(spare);
-  return opened;
+  // A format libsndfile knows but cannot read (a rate of 0, a file made to hang it) is told, not
+  // taken for raw samples.
+  return opened || audio.decoder.unrecognised ? success() : status;
 }

@@ -1,13 +1,15 @@
 // Reading an audio file as one mono signal: the channels averaged, values in -1..1, a block at a
-// time. A plain PCM WAV on a file is read directly; any other file, or a stream, is decoded by
-// libsndfile (WAV, FLAC, Ogg, AIFF, ...).
+// time. A plain PCM WAV, from a file or a stream, is read directly; any other file is decoded by
+// libsndfile (WAV, FLAC, Ogg, AIFF, ...), in a process of its own, and any other stream that
+// libsndfile knows by its first bytes is first held whole in a temporary file, as libsndfile
+// reads FLAC and Ogg whole only where it can seek.
 #pragma once
 #include <cstddef>
 #include <cstdint>
 #include <vector>
 
 #include "tools/convert/input_file.h"
-#include "tools/convert/sndfile_library.h"
+#include "tools/convert/sndfile_decoder.h"
 #include "tools/convert/status.h"
 #include "tools/convert/wav_layout.h"
 
@@ -15,8 +17,7 @@ struct AudioInput {
   InputFile* input = nullptr;
   SF_INFO info{};  // as libsndfile tells it; for a WAV read directly, its rate and channels alone
   // Decoding by libsndfile, or else reading the WAV whose layout is `wav`.
-  const Sndfile* sndfile = nullptr;
-  SNDFILE* file = nullptr;
+  SndfileDecoder decoder;
   WavLayout wav;
   int64_t wav_frames_left = 0;
   // One block of frames as decoded, all channels: in one of these, the other stays empty.
@@ -30,12 +31,13 @@ struct AudioInput {
   float peak = 0.0f;
 };
 
-// Refuses a sound file with its own message where it can look ahead (not on a pipe): it needs
-// no conversion to be loaded.
+// Refuses a sound file with its own message: it needs no conversion to be loaded.
 Status open_audio_input(InputFile& input, AudioInput& audio);
 // Up to `count` mono samples, fewer only at the end of the input; `got` tells how many.
 Status read_mono(AudioInput& audio, float* mono, size_t count, size_t& got);
 void close_audio_input(AudioInput& audio);
-// Whether a regular file, from where reading starts, is audio that open_audio_input takes (not a
-// sound file); the file is then read from the same place again. Left open in `audio` when it is.
-bool opens_as_audio(InputFile& input, AudioInput& audio);
+// Whether the input, from where reading starts, is audio that open_audio_input takes (not a sound
+// file): then `opened`, and open in `audio`. When it is not, the input reads from the same place
+// again, a stream from the bytes it kept. A failure is audio that cannot be read: a format
+// libsndfile knows but cannot decode, a stream that could not be held whole.
+Status open_if_audio(InputFile& input, AudioInput& audio, bool& opened);

@@ -55,7 +55,13 @@ Status info_command(const std::string& path, int rate_code) {
   Status status = open_input(path, input);
   if (!status.ok) return status;
   AudioInput audio;
-  if (opens_as_audio(input, audio)) {
+  bool opened = false;
+  status = open_if_audio(input, audio, opened);
+  if (!status.ok) {
+    close_input(input);
+    return status;
+  }
+  if (opened) {
     status = audio_info(path, audio);
     close_audio_input(audio);
     close_input(input);

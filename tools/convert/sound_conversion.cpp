@@ -128,7 +128,8 @@ bool is_audio_file(const std::string& path) {
   InputFile input;
   if (!open_input(path, input).ok) return false;
   AudioInput audio;
-  const bool audio_file = input.regular && opens_as_audio(input, audio);
+  bool audio_file = false;
+  open_if_audio(input, audio, audio_file);
   close_audio_input(audio);
   close_input(input);
   return audio_file;

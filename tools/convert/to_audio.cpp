@@ -64,7 +64,9 @@ Status export_sound(SoundInput& sound, const std::string& out_path, AudioKind ki
 // Read as raw samples, an audio file would be noise.
 Status refuse_audio(InputFile& input) {
   AudioInput audio;
-  if (!opens_as_audio(input, audio)) return success();
+  bool opened = false;
+  Status status = open_if_audio(input, audio, opened);
+  if (!opened) return status;
   const int format = audio.info.format;
   close_audio_input(audio);
   return failure(input.path + ": already audio (" + audio_format_name(format) +

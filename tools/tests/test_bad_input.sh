@@ -12,6 +12,15 @@ printf 'not a sound at all\n' >text.txt
 printf '\377\125\377\252\377\125\377\252\010\204' >cut_header.snd
 printf '\377\125\377\252\377\125\377\252\007\204\000\000\000\000\000\000\200\200' >format7.snd
 mkdir existing_dir existing_dir.wav
+# A PCM WAV whose rate is 0, and one whose LIST chunk made libsndfile 1.2 loop for ever in its
+# open (found by fuzzing; the loop takes no input): both are told, the second within the time the
+# converter gives libsndfile to answer.
+printf 'RIFF\044\0\0\0WAVEfmt \020\0\0\0\001\0\001\0\0\0\0\0\0\0\0\0\002\0\020\0data\0\0\0\0' >rate0.wav
+{
+  printf 'RIFF\262\002\0\0WAVELIST\022\0\0\0IN'
+  head -c 18 /dev/zero | tr '\0' '\377'
+  printf '\357\377\377\377'
+} >loops.wav
 echo "old contents" >kept.snd
 
 # status | what stderr must contain | arguments
@@ -31,6 +40,9 @@ done <<'CASES'
 1|noise.bin: unknown format|to-sound noise.bin out.snd
 1|empty.wav: unknown format|to-sound empty.wav out.snd
 1|good.snd: already a sound file|to-sound good.snd out.snd
+1|rate0.wav: cannot read: its header tells a rate or a channel count of 0|to-sound rate0.wav out.snd
+1|rate0.wav: cannot read: its header tells a rate or a channel count of 0|info rate0.wav
+1|loops.wav: cannot decode: libsndfile gave nothing for 10 s|to-sound loops.wav out.snd
 1|text.txt: unknown format|to-sound text.txt kept.snd
 2|rate code must be a whole number from 1 to 255, not '0'|to-sound good.wav out.snd --rate-code 0
 2|rate code must be a whole number from 1 to 255, not '256'|to-sound good.wav out.snd --rate-code 256
@@ -77,6 +89,8 @@ done <<'CASES'
 1|sampler8-convert: -: cannot write: standard output is closed|to-sound good.wav - >&-
 1|sampler8-convert: -: cannot read: standard input is closed|to-sound - out.snd <&-
 1|sampler8-convert: -: cannot read: standard input is closed|info - <&-
+1|sampler8-convert: -: cannot decode: libsndfile gave nothing for 10 s|info - <loops.wav
+1|sampler8-convert: -: cannot read: its header tells a rate or a channel count of 0|to-sound - out.snd <rate0.wav
 CASES
 
 # A name with a newline, control bytes or bytes that are not UTF-8 is shown with escapes, as
