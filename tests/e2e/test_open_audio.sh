@@ -10,10 +10,14 @@ convert=$build_dir/tools/sampler8-convert
 drop=$build_dir/tests/e2e_xdnd_drop
 samples=$(cd "$(dirname "$0")/../../samples" && pwd)
 export XDG_CACHE_HOME=$work/cache
-cached=$XDG_CACHE_HOME/sampler8/speech.wav.snd
+# The conversion's file: the base name and a hash of the source's path, the same at each run.
+cached_glob="$XDG_CACHE_HOME/sampler8/speech.wav-[0-9a-f]*.snd"
+cached=""
 
 # The conversion's one line on stderr, and the cached file the converter's own to-sound makes.
 expect_converted() {
+  cached=$(echo $cached_glob)
+  [ -f "$cached" ] || fail "no conversion in the cache: $(ls "$XDG_CACHE_HOME/sampler8")"
   [ "$(grep -c '^sampler8' "$work/stderr")" = 1 ] && grep -qE "^sampler8: $1 converted to rate code 203 \(22096 Hz\), [0-9]+ samples, 2\.[0-9]+ s: $cached\$" "$work/stderr" ||
     fail "stderr: $(cat "$work/stderr")"
   "$convert" to-sound --quiet speech.wav "$work/reference.snd"
@@ -63,8 +67,8 @@ rm -rf "$XDG_CACHE_HOME"
 launch
 "$drop" "$window" speech.wav demo.snd || fail "the window took no drop"
 expect_title "sampler8 - speech.wav, converted"
-expect_screen dropped key:F4 "text:$cached" key:Enter
 expect_converted "$work/speech.wav"
+expect_screen dropped key:F4 "text:$cached" key:Enter
 send key:Esc
 expect_exit 25
 
@@ -75,7 +79,7 @@ for name in demo.snd raw.bin; do
   "$drop" "$window" "$name" || fail "the window took no drop of $name"
   expect_title "sampler8 - $name"
   expect_screen "dropped-$name" key:F4 "text:$work/$name" key:Enter
-  [ ! -e "$XDG_CACHE_HOME/sampler8/$name.snd" ] && [ ! -s "$work/stderr" ] || fail "$name was converted"
+  [ ! -e "$XDG_CACHE_HOME/sampler8" ] && [ ! -s "$work/stderr" ] || fail "$name was converted"
   send key:Esc
   expect_exit 25
 done
@@ -105,7 +109,7 @@ open("hot.wav", "wb").write(b"RIFF" + struct.pack("<I", len(body)) + body)
 PY
 launch -- hot.wav
 expect_title "sampler8 - hot.wav, converted"
-grep -qE "^sampler8: hot.wav converted to rate code 203 \(22096 Hz\), [0-9]+ samples, 2\.[0-9]+ s, clipped [1-9][0-9]* samples \(the source peaks at \+6\.0 dBFS\): $XDG_CACHE_HOME/sampler8/hot.wav.snd\$" "$work/stderr" ||
+grep -qE "^sampler8: hot.wav converted to rate code 203 \(22096 Hz\), [0-9]+ samples, 2\.[0-9]+ s, clipped [1-9][0-9]* samples \(the source peaks at \+6\.0 dBFS\): $XDG_CACHE_HOME/sampler8/hot.wav-[0-9a-f]{12}.snd\$" "$work/stderr" ||
   fail "a clipped conversion told: $(cat "$work/stderr")"
 send key:Esc
 expect_exit 25
@@ -121,7 +125,7 @@ expect_title "sampler8 - speech.wav, converted"
 send key:Esc
 expect_exit 25
 launch XDG_CACHE_HOME="$work/victim" -- speech.wav
-expect_title "sampler8"
+expect_title "sampler8 - cannot convert speech.wav: cannot make the cache folder: Not a directory"
 grep -qx "sampler8: cannot convert speech.wav: cannot make the cache folder: Not a directory" "$work/stderr" ||
   fail "an unusable cache gave: $(cat "$work/stderr")"
 send key:Esc

@@ -19,8 +19,14 @@ struct FileOpen {
   bool drop_taken;    // a file of the drop under way was taken (or refused)
 } file_open;
 
+// On standard error and in the title, which is all that whoever started the program from a menu sees.
+void tell_failure(const std::string& what) {
+  std::fprintf(stderr, "sampler8: %s\n", what.c_str());
+  desktop_title_tell_failed(what);
+}
+
 void tell_failure(const char* path, const std::string& why) {
-  std::fprintf(stderr, "sampler8: cannot convert %s: %s\n", shown_name(path).c_str(), shown_name(why).c_str());
+  tell_failure("cannot convert " + shown_name(path) + ": " + shown_name(why));
 }
 
 void convert_and_load(const char* path) {
@@ -55,8 +61,7 @@ bool waits_for_command() {
 void desktop_file_open(const char* path) {
   if (is_audio_file(path)) return convert_and_load(path);
   if (desktop_file_argument_fit(path) != FileArgumentFit::typed_as_is) {
-    std::fprintf(stderr, "sampler8: the load prompt cannot take %s\n", shown_name(path).c_str());
-    return;
+    return tell_failure("the load prompt cannot take " + shown_name(path));
   }
   file_open.typed = path;
   desktop_file_argument_begin(file_open.typed.c_str());

@@ -1,7 +1,8 @@
 // Where the desktop host puts an audio file it converted for the load: the user's cache folder
 // ($XDG_CACHE_HOME/sampler8, or ~/.cache/sampler8), private to the user, under the source's base
-// name made safe. A later conversion of a source of the same base name replaces the file: a cached
-// sound is never reused, so a source changed since always loads as it is now.
+// name made safe and a hash of its canonical path ("tone.wav-3f09c2a1b7d4.snd"). A later
+// conversion of the same source replaces the file: a cached sound is never reused, so a source
+// changed since always loads as it is now.
 #pragma once
 #include <string>
 

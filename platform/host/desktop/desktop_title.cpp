@@ -27,6 +27,7 @@ struct DesktopTitle {
   std::string recovered;  // what was kept at the start, until a recording begins
   std::string cached;     // the sound file of the last conversion, and the audio file it came from
   std::string source;
+  std::string failed;  // " - cannot convert NAME: why", until the next file
 } title;
 
 Activity next_activity(Activity activity, bool sound_driver_running, bool converter_written) {
@@ -53,6 +54,12 @@ void desktop_title_tell_recovered(int count, const char* last_kept) {
 void desktop_title_tell_converted(const char* cached, const char* source) {
   title.cached = cached;
   title.source = source;
+  title.failed.clear();
+  title.text.clear();
+}
+
+void desktop_title_tell_failed(const std::string& why) {
+  title.failed = " - " + why;
   title.text.clear();
 }
 
@@ -64,6 +71,7 @@ void desktop_title_slice(bool sound_driver_running) {
     title.recovered.clear();
   }
   if (title.text.empty() || activity != title.activity || std::strcmp(name, title.name) != 0) {
+    if (std::strcmp(name, title.name) != 0) title.failed.clear();
     title.activity = activity;
     std::snprintf(title.name, sizeof title.name, "%s", name);
     const char* doing = activity == Activity::playing             ? " - playing"
@@ -74,7 +82,7 @@ void desktop_title_slice(bool sound_driver_running) {
     // A name is bytes, in any encoding or none: it is shown with escapes where it is not UTF-8.
     std::string shown = name == title.cached ? shown_name(base_name(title.source.c_str())) + ", converted"
                                              : shown_name(base_name(name));
-    title.text = (name[0] ? "sampler8 - " + shown : std::string("sampler8")) + doing + title.recovered;
+    title.text = (name[0] ? "sampler8 - " + shown : std::string("sampler8")) + doing + title.failed + title.recovered;
   }
   desktop_video_set_title(title.text.c_str());
 }
