@@ -59,6 +59,28 @@ head -c 100000 /dev/urandom >noise.raw
 [ "$(cat noise.raw | "$convert" info - --rate-code 132 | grep samples:)" = "samples:   100000" ] ||
   fail "piped raw samples: $(cat noise.raw | "$convert" info - --rate-code 132)"
 
+# A break while a stream is read ends the conversion and the processes that read and decode it
+# for the converter, and leaves no file: at the first bytes of an Ogg stream (libsndfile decoding
+# what a feeder gives it) and of a FLAC stream (being held whole).
+ln -s "$convert" "$work/convert-under-test"
+mkfifo stream.fifo
+for input in tone.ogg s16.flac; do
+  "$work/convert-under-test" to-sound stream.fifo broken.snd 2>/dev/null &
+  pid=$!
+  exec 3>stream.fifo
+  head -c 20000 "$input" >&3
+  sleep 1
+  kill -TERM "$pid"
+  got=0
+  wait "$pid" || got=$?
+  [ "$got" = 143 ] || fail "$input: a break mid-stream: exit $got, wanted 143"
+  sleep 0.2
+  left=$(pgrep -f "$work/convert-under-test" || true)
+  exec 3>&-
+  [ -z "$left" ] || fail "$input: a break mid-stream left processes $left running"
+  [ ! -e broken.snd ] && [ -z "$(find . -name '.*.part')" ] || fail "$input: a break mid-stream left a file"
+done
+
 # Held whole only as far as the disk lets it: a full $TMPDIR is told, and nothing is written.
 if mkdir small && mount -t tmpfs -o size=64k tmpfs small 2>/dev/null; then
   trap 'umount "$work/small"; rm -rf "$work"' EXIT
