@@ -22,14 +22,17 @@ test-sanitized: deps
 
 # The load path under libFuzzer for a bounded time, then the converter's reading of a WAV's
 # first bytes (a small parser, covered in a fraction of the time), from a WAV that sox makes,
-# then the converter's direct WAV reader against libsndfile's decoding of the same bytes.
+# then the converter's direct WAV reader against libsndfile's decoding of the same bytes, then
+# any bytes through the converter's audio input to their end: libsndfile, which loops for ever on
+# some, is given 10 s to answer, so a run that takes 30 s is a fault.
 FUZZ_SECONDS ?= 30
 FUZZ_WAV_SECONDS ?= 15
 FUZZ_READERS_SECONDS ?= 30
+FUZZ_AUDIO_SECONDS ?= 60
 fuzz: deps
 	cmake -S . -B $(BUILD)-fuzz -DCMAKE_CXX_COMPILER=clang++ -DSAMPLER8_FUZZ=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo
-	cmake --build $(BUILD)-fuzz -j $(JOBS) --target fuzz_load fuzz_wav_layout fuzz_wav_readers
-	mkdir -p $(BUILD)-fuzz/corpus-load $(BUILD)-fuzz/corpus-wav $(BUILD)-fuzz/corpus-readers
+	cmake --build $(BUILD)-fuzz -j $(JOBS) --target fuzz_load fuzz_wav_layout fuzz_wav_readers fuzz_audio_read
+	mkdir -p $(BUILD)-fuzz/corpus-load $(BUILD)-fuzz/corpus-wav $(BUILD)-fuzz/corpus-readers $(BUILD)-fuzz/corpus-audio
 	for n in 0 9 10 64016 256000 300000; do \
 	  head -c $$n /dev/urandom > $(BUILD)-fuzz/corpus-load/seed-$$n; done
 	$(BUILD)-fuzz/tests/fuzz/fuzz_load -max_total_time=$(FUZZ_SECONDS) -max_len=300000 -timeout=10 \
@@ -39,8 +42,12 @@ fuzz: deps
 	  -print_final_stats=1 $(BUILD)-fuzz/corpus-wav
 	sox -D -n -r 8000 -c 2 -b 16 $(BUILD)-fuzz/corpus-readers/stereo.wav synth 0.01 sine 440
 	sox -D -n -r 11025 -c 1 -b 8 -e unsigned-integer $(BUILD)-fuzz/corpus-readers/bytes.wav synth 0.01 sine 440
-	$(BUILD)-fuzz/tests/fuzz/fuzz_wav_readers -max_total_time=$(FUZZ_READERS_SECONDS) -max_len=4096 -timeout=10 \
+	$(BUILD)-fuzz/tests/fuzz/fuzz_wav_readers -max_total_time=$(FUZZ_READERS_SECONDS) -max_len=4096 -timeout=30 \
 	  -dict=tests/fuzz/wav.dict -print_final_stats=1 $(BUILD)-fuzz/corpus-readers
+	for format in wav flac aiff ogg; do \
+	  sox -D -n -r 8000 -c 2 -b 16 $(BUILD)-fuzz/corpus-audio/seed.$$format synth 0.01 sine 440; done
+	$(BUILD)-fuzz/tests/fuzz/fuzz_audio_read -max_total_time=$(FUZZ_AUDIO_SECONDS) -max_len=8192 -timeout=30 \
+	  -dict=tests/fuzz/wav.dict -print_final_stats=1 $(BUILD)-fuzz/corpus-audio
 
 # Every C++ file in the one style of .clang-format.
 format-check: deps
