@@ -17,6 +17,7 @@ test_packages=(
   xvfb xdotool x11-utils evilwm  # the end-to-end tests' display and window manager
   imagemagick sox espeak-ng                 # screenshots compared, sound judged, a voice to record
   pulseaudio pulseaudio-utils libsox-fmt-pulse  # the benches' private sound server, its peers' way to it
+  pipewire pipewire-pulse wireplumber dbus       # the same through PipeWire, as most desktops now run
   desktop-file-utils shared-mime-info libglib2.0-bin groff-base librsvg2-bin  # the install tree
   appstream lintian                         # the software centres' entry, the .deb's checks
   chromium                                  # the browser that the browser version's test drives

@@ -54,12 +54,14 @@ record_at_rate_132() {
 }
 
 # Starts a private sound server with a null sink (PULSE_SERVER set for what follows, stopped at the
-# end), or ends the test as skipped where there is none to start or no pulseaudio and parec.
+# end), or ends the test as skipped where there is none to start or no pulseaudio and parec:
+# start_sound_server [pulseaudio|pipewire] [DIR].
 start_sound_server() {
-  if ! [ -x "$sound_server" ] || ! command -v pulseaudio >/dev/null || ! command -v parec >/dev/null; then
-    echo "skipped: no $sound_server, or no pulseaudio and parec"
+  local kind=${1:-pulseaudio} dir=${2:-$work/server}
+  if ! [ -x "$sound_server" ] || ! command -v "$kind" >/dev/null || ! command -v parec >/dev/null; then
+    echo "skipped: no $sound_server, or no $kind and parec"
     exit 0
   fi
-  eval "$("$sound_server" start "$work/server")"
-  trap '"$sound_server" stop "$work/server"; cleanup' EXIT
+  eval "$("$sound_server" start "$dir" "$kind")"
+  trap '"$sound_server" stop "'"$dir"'"; cleanup' EXIT
 }

@@ -254,7 +254,8 @@ void host_slice(uint64_t now_ticks) {
   } else if (machine.only_waiting && window_usable && desktop_audio_at_rest()) {
     pace = wait_for_event(now_ticks);
   } else {
-    pace = keep_pace(now_ticks, low_ns, low_ns + idle_lead_ns);
+    // While a sound's last frames are still heard a key must silence them at once.
+    pace = keep_pace(now_ticks, low_ns, low_ns + idle_lead_ns, window_usable && !desktop_audio_at_rest());
   }
   // While a recording runs its reads are behind the sound: a key, or a break signal, reaches the
   // program at the sound of its own moment, so the take keeps what was heard up to it.
@@ -273,7 +274,7 @@ void host_slice(uint64_t now_ticks) {
     desktop_video_show_pointer(mouse_driver_pointer().visible);
     // The key stops the play at the sound heard so far: the rest of the lead is the key's.
     bool key_waiting = bda_keyboard_head() != bda_keyboard_tail();
-    if (sound_driver_running && key_waiting && desktop_audio_drop_unheard()) restart_clock();
+    if (key_waiting && desktop_audio_drop_unheard()) restart_clock();
   }
   desktop_file_argument_type();
   desktop_title_slice(sound_driver_running);

@@ -9,9 +9,10 @@
 // answer in time (stopped), which any other way to it would wait on too.
 enum class PulseServer { answered, none, silent };
 PulseServer pulse_out_connect();
-// Queues 48 kHz mono frames behind those already queued, opening the stream for the first.
+// Queues 48 kHz mono frames behind those already queued, opening the stream for the first; the
+// server is handed them as it asks.
 void pulse_out_write(const int16_t* frames, size_t count);
-// Drops every frame the server holds and has not yet played.
+// Drops every frame queued and not yet played, the server's and those it has yet to ask for.
 void pulse_out_flush();
 // Lets what is queued play out, then closes the stream: called at every slice of a rest.
 void pulse_out_wind_down();
