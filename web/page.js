@@ -780,9 +780,13 @@ const sampler8Page = (() => {
     written.scheduled = true;
   }
 
+  // Written beside the name and renamed over it, as the program replaces a file: a file of another
+  // tab written over one the program is reading leaves it the whole old file, not a cut one.
   function writeFile(name, bytes) {
     written.page_writing = true;
-    FS.writeFile(`${folder}/${name}`, bytes);
+    const part = `${folder}/.${name}.part`;
+    FS.writeFile(part, bytes);
+    FS.rename(part, `${folder}/${name}`);
     written.page_writing = false;
   }
 

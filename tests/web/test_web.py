@@ -797,6 +797,23 @@ def check_tabs(url):
         second_tab.wait_for("[...document.querySelectorAll('#written a')].some((a) => a.download === 'duo.snd')", timeout_s=5)
         if page_file(second_tab, "duo.snd") != take:
             fail("a take of another tab is listed but not in this tab's folder as it was recorded")
+        # Taken again in the first tab while the second's program has the first take open: it
+        # reads that take whole, and its folder has the new one.
+        second_tab.evaluate("window.reading = FS.open('/sampler8/duo.snd', 'r'), true")
+        first.browser.call("Page.bringToFront")
+        record(first, "duo.snd", 2)  # longer: the fake microphone starts each take alike
+        for _ in range(100):  # the list offered the first take until the second is written
+            again = downloaded(first.browser, "duo.snd")
+            if again != take:
+                break
+            time.sleep(0.1)
+        second_tab.wait_for(f"FS.stat('/sampler8/duo.snd').size === {len(again)}", timeout_s=5)
+        time.sleep(0.5)
+        read = page_bytes(second_tab, f"(() => {{ const bytes = new Uint8Array({len(again)}); "
+                                      f"return bytes.subarray(0, FS.read(reading, bytes, 0, bytes.length, 0)); }})()")
+        if read != take or page_file(second_tab, "duo.snd") != again:
+            fail("a take of another tab written over a file open in this one changed what it reads")
+        take = again
         os.makedirs(os.path.join(work, "tabs"), exist_ok=True)
         shutil.copyfile(os.path.join(work, "tone.snd"), os.path.join(work, "tabs", "duo.snd"))
         pick(deaf_tab, [os.path.join(work, "tabs", "duo.snd")])
