@@ -253,6 +253,20 @@ def measure_program(server, files, results):
     results["silence"].append(monitor.silence_after(at_stop))
     results["quiet"].append(monitor.quiet_after(at_stop))
     p.load(files["short"])
+    # A key after the player has ended, while the sound's last frames are still to be heard: the sink
+    # kept awake by a play just before, the key 0.92 s into a play of 1 s (the player ends 150 to
+    # 300 ms before its sound is heard out).
+    key("F1")
+    time.sleep(0.3)
+    key("space")
+    time.sleep(0.2)
+    monitor = Monitor()
+    key("F1")
+    time.sleep(0.92)
+    at_late = key("space")
+    time.sleep(0.5)
+    monitor.close()
+    results["late silence"].append(monitor.silence_after(at_late))
     settle()
     key("F1")
     # The marks stay at 0 and 64,000 whatever the file: the play is 1 s of tone and its silence.
@@ -300,9 +314,25 @@ def measure_peers(server, files, results):
     pacat.wait()
     time.sleep(0.3)
     monitor.close()
-    results["peer f1"].append(monitor.sound_after(at_start))
     results["peer silence"].append(monitor.silence_after(at_stop))
     results["peer quiet"].append(monitor.quiet_after(at_stop))
+    # From rest, pacat started at the "key" with the tone, 10 ms blocks as they are due.
+    settle()
+    monitor = Monitor()
+    at_start = time.monotonic_ns()
+    pacat = subprocess.Popen(["pacat", "--raw", "--format=s16le", f"--rate={monitor_hz}", "--channels=1",
+                              "--latency-msec=10"], stdin=subprocess.PIPE, stderr=subprocess.DEVNULL)
+    start, n = time.monotonic(), 0
+    while time.monotonic() - start < 3:
+        pacat.stdin.write(tone_block)
+        pacat.stdin.flush()
+        n += 1
+        time.sleep(max(0.0, start + n * 0.01 - time.monotonic()))
+    pacat.kill()
+    pacat.wait()
+    time.sleep(0.3)
+    monitor.close()
+    results["peer f1 rest"].append(monitor.sound_after(at_start))
     settle()
     sox = sox_play(files["short"], 132)
     sox.wait()
@@ -396,7 +426,8 @@ def main():
     try:
         files = {132: tone(132, 64000), 255: tone(255, 64000, pad_to_s=span_255_s), "short": tone(132, 9545),
                  "pgdn": tone(132, 64000)}
-        keys = ["rest", "rest state", "pgdn", "play 132", "play 255", "record 132", "f1", "silence", "quiet", "suspend"]
+        keys = ["rest", "rest state", "pgdn", "play 132", "play 255", "record 132", "f1", "silence", "late silence",
+                "quiet", "suspend", "f1 rest"]
         results = {k: [] for k in keys + ["peer " + k for k in keys]}
         for _ in range(runs):
             if not only_recording:
@@ -421,7 +452,10 @@ def main():
         ms_line("key to silence", results["silence"], results["peer silence"], "10 ms client", "under 15 ms")
         ms_line("key to below 1000", results["quiet"], results["peer quiet"], "10 ms client",
                 "(the held level's decay)")
-        ms_line("F1 from rest to sound", results["f1"], results["peer f1"], "10 ms client", "under 12 ms")
+        ms_line("late key to silence", results["late silence"], results["peer silence"], "10 ms client",
+                "under 15 ms (the key after the player ended, before its sound)")
+        ms_line("F1 from rest to sound", results["f1"], results["peer f1 rest"], "pacat started at the key",
+                "no later than pacat's")
         suspends = [f"{v:.2f}" if v is not None else "never" for v in results["suspend"]]
         peer_suspends = [f"{v:.2f}" if v is not None else "never" for v in results["peer suspend"]]
         print(f"{'sink suspends after':22s} {' '.join(suspends)} s from the end of a 1 s sound; after sox's: "
