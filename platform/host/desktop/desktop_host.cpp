@@ -61,6 +61,7 @@ struct DesktopHost {
   uint64_t origin_ticks;
   uint64_t last_input_ns;
   bool audio_open;
+  bool smooth_output;             // asked for on the command line, for the sound's opening
   bool open_fullscreen;           // asked for on the command line, done once the window is open
   bool sound_driver_was_running;  // at the slice before
   int break_signal;               // caught and not yet passed on: its number, and when it came
@@ -179,6 +180,17 @@ void explain_missing_display() {
   std::exit(1);
 }
 
+// The sound opens at the first frame, once it is shown: before it, connecting to the server or
+// SDL's trying of the sound drivers held the window back 1 to 5 ms, and the server's thread 5 ms
+// more (the input method's compose table, read as the window system starts, is read under a lock
+// in a process with a second thread). Nothing is played before the window takes a key.
+void open_audio() {
+  desktop_alsa_messages_off();
+  desktop_audio_open(host.smooth_output);
+  host.audio_open = true;
+  restart_clock();
+}
+
 }  // namespace
 
 void desktop_host_start(const DesktopHostOptions& options) {
@@ -191,9 +203,7 @@ void desktop_host_start(const DesktopHostOptions& options) {
   // After the break is caught: a signal during a conversion ends the program once it is done,
   // leaving no part-made file in the cache.
   if (options.file_to_load) desktop_file_open(options.file_to_load);
-  desktop_alsa_messages_off();
-  desktop_audio_open(options.smooth_output);
-  host.audio_open = true;
+  host.smooth_output = options.smooth_output;
   take_journal_enable(TakeKeeping::on_disk);
   desktop_title_tell_recovered(options.takes_recovered, options.last_take_recovered);
   restart_clock();
@@ -280,6 +290,7 @@ void host_slice(uint64_t now_ticks) {
   desktop_title_slice(sound_driver_running);
   desktop_audio_slice(machine.now_ticks, int64_t(wall_due_ns(machine.now_ticks) - pace.wall_ns));
   if (window_usable) desktop_video_present_if_due(pace.wall_ns, drawing_paused);
+  if (!host.audio_open && window_usable && !desktop_video_frame_pending(drawing_paused)) open_audio();
 }
 
 void desktop_host_take_input_now() {
