@@ -47,10 +47,8 @@ void catch_if_default(int number, const struct sigaction& action) {
 
 }  // namespace
 
-void desktop_break_signals_catch(void (*wake)()) {
-  wake_host = wake;
+void desktop_break_signals_catch() {
   sem_init(&break_posted, 0, 0);
-  std::thread(pass_breaks_on).detach();
   struct sigaction action {};
   action.sa_handler = on_break_signal;
   // Calls interrupted by a signal are restarted, so that a storm of them fails no read or write.
@@ -62,6 +60,11 @@ void desktop_break_signals_catch(void (*wake)()) {
   for (int number = SIGRTMIN; number <= SIGRTMAX; ++number) catch_if_default(number, action);
   action.sa_handler = SIG_IGN;
   for (int number : ignored_signals) catch_if_default(number, action);
+}
+
+void desktop_break_signals_wake(void (*wake)()) {
+  wake_host = wake;
+  std::thread(pass_breaks_on).detach();
 }
 
 bool desktop_break_signal_waiting() { return first_signal.load() != 0; }

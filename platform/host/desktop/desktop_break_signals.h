@@ -4,9 +4,12 @@
 
 // Catches every such signal that is still at its default, from now on and in every thread; one
 // ignored or handled when the program starts (under nohup, a profiler's) is left so. SIGPIPE and
-// SIGXFSZ are ignored. `wake` is called, from a thread of its own, after each break signal that
-// finds none waiting to be taken.
-void desktop_break_signals_catch(void (*wake)());
+// SIGXFSZ are ignored.
+void desktop_break_signals_catch();
+// From now on `wake` is called, from a thread of its own, after each break signal that finds none
+// waiting to be taken, and at once for one that came before. Until then the process has no second
+// thread, which made the window system's start slower.
+void desktop_break_signals_wake(void (*wake)());
 
 // A break signal came that is not yet taken (one before the window opened woke nothing).
 bool desktop_break_signal_waiting();

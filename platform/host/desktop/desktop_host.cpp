@@ -180,11 +180,13 @@ void explain_missing_display() {
   std::exit(1);
 }
 
-// The sound opens at the first frame, once it is shown: before it, connecting to the server or
-// SDL's trying of the sound drivers held the window back 1 to 5 ms, and the server's thread 5 ms
-// more (the input method's compose table, read as the window system starts, is read under a lock
-// in a process with a second thread). Nothing is played before the window takes a key.
-void open_audio() {
+// What the start leaves until the first frame is shown. Before it, connecting to the sound server
+// or SDL's trying of the sound drivers held the window back 1 to 5 ms, and a second thread in the
+// process (the server's, the break signals') 4 ms more: the input method's compose table, read as
+// the window system starts, is read under a lock once there is one. Nothing is played, and the
+// host blocks on no window event, before the window takes a key.
+void finish_start() {
+  desktop_break_signals_wake(wake_for_break);
   desktop_alsa_messages_off();
   desktop_audio_open(host.smooth_output);
   host.audio_open = true;
@@ -199,7 +201,7 @@ void desktop_host_start(const DesktopHostOptions& options) {
   // The break is the host's from the start: SDL's own handler would exist only while its event
   // subsystem is up, and would turn SIGINT into a quit event.
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-  desktop_break_signals_catch(wake_for_break);
+  desktop_break_signals_catch();
   // After the break is caught: a signal during a conversion ends the program once it is done,
   // leaving no part-made file in the cache.
   if (options.file_to_load) desktop_file_open(options.file_to_load);
@@ -290,7 +292,7 @@ void host_slice(uint64_t now_ticks) {
   desktop_title_slice(sound_driver_running);
   desktop_audio_slice(machine.now_ticks, int64_t(wall_due_ns(machine.now_ticks) - pace.wall_ns));
   if (window_usable) desktop_video_present_if_due(pace.wall_ns, drawing_paused);
-  if (!host.audio_open && window_usable && !desktop_video_frame_pending(drawing_paused)) open_audio();
+  if (!host.audio_open && window_usable && !desktop_video_frame_pending(drawing_paused)) finish_start();
 }
 
 void desktop_host_take_input_now() {
