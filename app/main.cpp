@@ -4,6 +4,7 @@
 
 #include "app/command_line.h"
 #include "platform/file_replace.h"
+#include "platform/host/desktop/desktop_file_open.h"
 #include "platform/host/desktop/desktop_host.h"
 #include "platform/host/host.h"
 #include "platform/platform_reset.h"
@@ -22,7 +23,8 @@ int main(int argc, char** argv) {
   // Held before the X connection or any file takes 0, 1 or 2: a line for standard error would
   // otherwise go into the window system's socket, and the program wait in XSync for good.
   hold_closed_standard_streams();
-  CommandLine command_line = parse_command_line(argc, argv, [](const char* file) { return is_audio_file(file); });
+  CommandLine command_line =
+      parse_command_line(argc, argv, [](const char* file) { return is_audio_file(desktop_file_path(file)); });
   if (command_line.error[0]) {
     std::fprintf(stderr, "sampler8: %s\nTry 'sampler8 --help'.\n", command_line.error);
     return status_bad_arguments;

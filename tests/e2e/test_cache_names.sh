@@ -16,9 +16,10 @@ sox -D -n -r 22050 -b 16 b/tone.wav synth 0.5 sine 1000
 sox -D -n -r 22050 -b 16 Tone.wav synth 0.5 sine 660
 sox -D -n -r 22050 -b 16 -t wav tone.wav. synth 0.5 sine 880
 sox -D -n -r 22050 -b 16 ./-to\ ne.wav synth 0.5 sine 220
+sox -D -n -r 22050 -b 16 -t wav ./- synth 0.5 sine 330
 
 # source | its name in the title
-sources=("a/tone.wav|tone.wav" "b/tone.wav|tone.wav" "Tone.wav|Tone.wav" "tone.wav.|tone.wav." "-to ne.wav|-to ne.wav")
+sources=("a/tone.wav|tone.wav" "b/tone.wav|tone.wav" "Tone.wav|Tone.wav" "tone.wav.|tone.wav." "-to ne.wav|-to ne.wav" "-|-")
 for case in "${sources[@]}"; do
   launch -- -- "${case%|*}"
   expect_title "sampler8 - ${case#*|}, converted"
@@ -28,7 +29,7 @@ done
 [ "$(ls "$cache" | wc -l)" = ${#sources[@]} ] || fail "the cache holds $(ls "$cache")"
 for case in "${sources[@]}"; do
   source=${case%|*}
-  "$convert" to-sound --quiet -- "$source" reference.snd
+  "$convert" to-sound --quiet "./$source" reference.snd
   found=""
   for cached in "$cache"/*.snd; do cmp -s "$cached" reference.snd && found=$cached; done
   [ -n "$found" ] || fail "no cache file holds the conversion of $source"
@@ -52,6 +53,14 @@ launch XDG_CACHE_HOME="$work/linked" -- a/tone.wav
 why="cannot convert a/tone.wav: $work/linked/sampler8: a symlink, refused: the cache folder must be a folder of its own"
 expect_title "sampler8 - $why"
 grep -qxF "sampler8: $why" "$work/stderr" || fail "a symlinked cache gave: $(cat "$work/stderr")"
+send key:Esc
+expect_exit 25
+
+# A WAV whose header tells a rate of 0 is audio libsndfile cannot read: said, not loaded as raw
+# samples.
+printf 'RIFF\044\0\0\0WAVEfmt \020\0\0\0\001\0\001\0\0\0\0\0\0\0\0\0\002\0\020\0data\0\0\0\0' >rate0.wav
+launch -- rate0.wav
+expect_title "sampler8 - cannot convert rate0.wav: rate0.wav: cannot read: its header tells a rate or a channel count of 0"
 send key:Esc
 expect_exit 25
 

@@ -129,8 +129,9 @@ bool is_audio_file(const std::string& path) {
   if (!open_input(path, input).ok) return false;
   AudioInput audio;
   bool audio_file = false;
-  open_if_audio(input, audio, audio_file);
+  // A format libsndfile knows but cannot read is audio all the same: its conversion says why.
+  const bool unreadable = !open_if_audio(input, audio, audio_file).ok;
   close_audio_input(audio);
   close_input(input);
-  return audio_file;
+  return audio_file || unreadable;
 }

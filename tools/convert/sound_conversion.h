@@ -27,5 +27,6 @@ Status convert_to_sound(const std::string& in_path, const std::string& out_path,
                         SoundConversion& conversion);
 
 // Whether the regular file `path` is, by its contents, an audio file that convert_to_sound reads
-// (not a sound file).
+// (not a sound file), or one of a format libsndfile knows that it cannot read, whose conversion
+// fails saying why. "-" is standard input here too.
 bool is_audio_file(const std::string& path);

@@ -1,6 +1,7 @@
 #include "platform/host/desktop/desktop_file_open.h"
 
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 #include "platform/host/desktop/desktop_file_argument.h"
@@ -34,7 +35,7 @@ void convert_and_load(const char* path) {
   std::string error;
   if (!desktop_sound_cache_path(path, cached, error)) return tell_failure(path, error);
   SoundConversion conversion;
-  Status status = convert_to_sound(path, cached, 0, conversion);
+  Status status = convert_to_sound(desktop_file_path(path), cached, 0, conversion);
   if (!status.ok) return tell_failure(path, status.message);
   std::string clipped;
   if (conversion.clipped > 0) {
@@ -58,8 +59,10 @@ bool waits_for_command() {
 
 }  // namespace
 
+const char* desktop_file_path(const char* name) { return std::strcmp(name, "-") == 0 ? "./-" : name; }
+
 void desktop_file_open(const char* path) {
-  if (is_audio_file(path)) return convert_and_load(path);
+  if (is_audio_file(desktop_file_path(path))) return convert_and_load(path);
   if (desktop_file_argument_fit(path) != FileArgumentFit::typed_as_is) {
     return tell_failure("the load prompt cannot take " + shown_name(path));
   }

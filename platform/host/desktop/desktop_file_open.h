@@ -6,6 +6,10 @@
 // stderr tells in one line what was done.
 #pragma once
 
+// `name` as the converter's code takes a file of that name: "./-" for "-", which it would take
+// for standard input.
+const char* desktop_file_path(const char* name);
+
 // Starts loading `path`; says on stderr why, if it cannot.
 void desktop_file_open(const char* path);
 
