@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <csignal>
 #include <cstdint>
+#include <cstring>
 
 namespace {
 
@@ -17,15 +18,24 @@ volatile std::sig_atomic_t stop_signal = 0;
 
 void on_stop(int) { stop_signal = 1; }
 
-// Bars of colour, so that every row and column of the window is written.
+// Sixteen bars of colour from a 640x480 frame of palette indices, scaled as the program scales
+// its own: each frame row built once into a row of pixels, copied to the window rows it covers.
 void paint(SDL_Surface* surface) {
+  uint32_t colours[16];
+  for (int index = 0; index < 16; ++index) {
+    colours[index] = SDL_MapRGB(surface->format, uint8_t(index * 16), uint8_t(255 - index * 16), 0xA8);
+  }
+  static uint32_t row_pixels[8192];
+  int width = std::min(surface->w, 8192);
   SDL_LockSurface(surface);
+  int built_row = -1;
   for (int y = 0; y < surface->h; ++y) {
-    auto* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(surface->pixels) + size_t(y) * surface->pitch);
-    for (int x = 0; x < surface->w; ++x) {
-      int bar = x * 16 / surface->w;
-      row[x] = SDL_MapRGB(surface->format, uint8_t(bar * 16), uint8_t(y * 255 / surface->h), 0xA8);
+    int frame_row = y * frame_height / surface->h;
+    if (frame_row != built_row) {
+      for (int x = 0; x < width; ++x) row_pixels[x] = colours[(x * frame_width / width + frame_row) / 40 % 16];
+      built_row = frame_row;
     }
+    std::memcpy(static_cast<uint8_t*>(surface->pixels) + size_t(y) * surface->pitch, row_pixels, size_t(width) * 4);
   }
   SDL_UnlockSurface(surface);
 }
