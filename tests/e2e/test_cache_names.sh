@@ -64,6 +64,17 @@ expect_title "sampler8 - cannot convert rate0.wav: rate0.wav: cannot read: its h
 send key:Esc
 expect_exit 25
 
+# A sound file dropped whose path the load prompt cannot hold is said in the title too.
+deep=$work
+while [ ${#deep} -lt 260 ]; do deep=$deep/$(head -c 60 /dev/zero | tr '\0' d); done
+mkdir -p "$deep"
+cp "$(dirname "$0")/../../samples/demo.snd" "$deep/demo.snd"
+launch
+"$build_dir/tests/e2e_xdnd_drop" "$window" "$deep/demo.snd" || fail "the window took no drop"
+expect_title "sampler8 - the load prompt cannot take $deep/demo.snd"
+send key:Esc
+expect_exit 25
+
 # A full cache disk: the title says so until another file loads, and nothing is left half-made.
 if mkdir full && mount -t tmpfs -o size=64k tmpfs full 2>/dev/null; then
   trap 'umount "$work/full"; cleanup' EXIT
