@@ -1,8 +1,8 @@
 #include "tools/convert/sndfile_decoder.h"
 
-#include <fcntl.h>
 #include <poll.h>
 #include <sys/prctl.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -71,7 +71,7 @@ void copy_message(char (&to)[256], const char* from) {
 
 // The child: never the caller's signal handlers (they remove the caller's files), never its exit
 // handlers, and gone with its parent.
-[[noreturn]] void serve(const Sndfile& sndfile, int fd, int requests, int replies, pid_t parent) {
+[[noreturn]] void serve(const Sndfile& sndfile, int fd, int channel, pid_t parent) {
   for (int number : {SIGINT, SIGTERM, SIGHUP, SIGPIPE}) signal(number, SIG_DFL);
   prctl(PR_SET_PDEATHSIG, SIGKILL);
   if (getppid() != parent) _exit(0);
@@ -80,11 +80,11 @@ void copy_message(char (&to)[256], const char* from) {
   opened.error = file ? 0 : sndfile.error(nullptr);
   opened.shorts = file && reads_as_shorts(opened.info);
   if (!file) copy_message(opened.message, sndfile.error_number(opened.error));
-  if (!write_all(replies, &opened, sizeof opened) || !file) _exit(0);
+  if (!write_all(channel, &opened, sizeof opened) || !file) _exit(0);
   std::vector<short> shorts;
   std::vector<float> floats;
   const size_t channels = size_t(opened.info.channels);
-  for (uint64_t wanted = 0; read(requests, &wanted, sizeof wanted) == ssize_t(sizeof wanted);) {
+  for (uint64_t wanted = 0; read(channel, &wanted, sizeof wanted) == ssize_t(sizeof wanted);) {
     const size_t frames = size_t(std::min<uint64_t>(wanted, reply_values_max / channels));
     ReadReply reply{};
     const void* values = nullptr;
@@ -103,8 +103,8 @@ void copy_message(char (&to)[256], const char* from) {
     reply.frames = std::max<int64_t>(reply.frames, 0);
     reply.error = sndfile.error(file);
     if (reply.error) copy_message(reply.message, sndfile.strerror(file));
-    if (!write_all(replies, &reply, sizeof reply) ||
-        !write_all(replies, values, size_t(reply.frames) * channels * value_bytes)) {
+    if (!write_all(channel, &reply, sizeof reply) ||
+        !write_all(channel, values, size_t(reply.frames) * channels * value_bytes)) {
       _exit(0);
     }
   }
@@ -123,32 +123,27 @@ Status decoder_open(int fd, const std::string& path, SndfileDecoder& decoder, SF
   const Sndfile* sndfile = nullptr;
   Status status = load_sndfile(sndfile);
   if (!status.ok) return status;
-  int to_child[2];
-  int from_child[2];
-  if (pipe2(to_child, O_CLOEXEC) != 0) return failure(path + ": cannot read: " + std::strerror(errno));
-  if (pipe2(from_child, O_CLOEXEC) != 0) {
-    close(to_child[0]);
-    close(to_child[1]);
+  // One socket each way: a request to a child that has died fails with EPIPE (MSG_NOSIGNAL), where
+  // a pipe would end the caller with SIGPIPE.
+  int ends[2];
+  if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends) != 0) {
     return failure(path + ": cannot read: " + std::strerror(errno));
   }
   const pid_t parent = getpid();
   decoder.pid = fork();
   if (decoder.pid == 0) {
-    close(to_child[1]);
-    close(from_child[0]);
-    serve(*sndfile, fd, to_child[0], from_child[1], parent);
+    close(ends[0]);
+    serve(*sndfile, fd, ends[1], parent);
   }
   const int error = errno;
-  close(to_child[0]);
-  close(from_child[1]);
-  decoder.requests = to_child[1];
-  decoder.replies = from_child[0];
+  close(ends[1]);
+  decoder.channel = ends[0];
   if (decoder.pid < 0) {
     decoder_close(decoder);
     return failure(path + ": cannot read: " + std::strerror(error));
   }
   OpenReply opened{};
-  const Reply reply = read_reply(decoder.replies, &opened, sizeof opened);
+  const Reply reply = read_reply(decoder.channel, &opened, sizeof opened);
   if (reply == Reply::whole && opened.error == 0) {
     info = opened.info;
     decoder.shorts = opened.shorts != 0;
@@ -176,14 +171,14 @@ Status decoder_read(SndfileDecoder& decoder, const std::string& path, void* valu
   got = 0;
   const uint64_t wanted = frames;
   ReadReply reply{};
-  if (!write_all(decoder.requests, &wanted, sizeof wanted)) {
+  if (send(decoder.channel, &wanted, sizeof wanted, MSG_NOSIGNAL) != ssize_t(sizeof wanted)) {
     return failure(path + ": cannot decode: libsndfile ended part-way");
   }
-  Reply answer = read_reply(decoder.replies, &reply, sizeof reply);
+  Reply answer = read_reply(decoder.channel, &reply, sizeof reply);
   const size_t value_bytes = decoder.shorts ? sizeof(short) : sizeof(float);
   if (answer == Reply::whole && (reply.frames < 0 || uint64_t(reply.frames) > wanted)) answer = Reply::ended;
   if (answer == Reply::whole)
-    answer = read_reply(decoder.replies, values, size_t(reply.frames) * channels * value_bytes);
+    answer = read_reply(decoder.channel, values, size_t(reply.frames) * channels * value_bytes);
   decoder.silent = answer == Reply::silent;
   if (decoder.silent) return silent(path);
   if (answer == Reply::ended) return failure(path + ": cannot decode: libsndfile ended part-way");
@@ -193,13 +188,12 @@ Status decoder_read(SndfileDecoder& decoder, const std::string& path, void* valu
 }
 
 void decoder_close(SndfileDecoder& decoder) {
-  if (decoder.requests >= 0) close(decoder.requests);
-  if (decoder.replies >= 0) close(decoder.replies);
+  if (decoder.channel >= 0) close(decoder.channel);
   if (decoder.pid > 0) {
     kill(decoder.pid, SIGKILL);
     while (waitpid(decoder.pid, nullptr, 0) < 0 && errno == EINTR) {
     }
   }
   decoder.pid = -1;
-  decoder.requests = decoder.replies = -1;
+  decoder.channel = -1;
 }

@@ -1,5 +1,5 @@
 // libsndfile's decoding, run in a child process that hands its frames to the caller through a
-// pipe. Some crafted WAVs (a short LIST chunk of 0xFF bytes, found by fuzzing) make libsndfile 1.2 loop
+// socket. Some crafted WAVs (a short LIST chunk of 0xFF bytes, found by fuzzing) make libsndfile 1.2 loop
 // for ever inside sf_open, taking no input; only a process of its own can be stopped there. A
 // child that answers nothing for decoder_silence_ms is killed and the input refused, so no input
 // can hang the converter or the desktop program.
@@ -17,8 +17,7 @@ constexpr int decoder_silence_ms = 10000;
 
 struct SndfileDecoder {
   pid_t pid = -1;
-  int requests = -1;  // to the child: how many frames to decode next
-  int replies = -1;   // from it: what it opened, then each block
+  int channel = -1;  // to the child how many frames to decode next; from it what it opened, each block
   bool shorts = false;
   bool unrecognised = false;  // after a failed open: libsndfile knows no format in it
   bool silent = false;        // after a failure: it answered nothing in time

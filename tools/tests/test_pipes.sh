@@ -81,6 +81,19 @@ for input in tone.ogg s16.flac; do
   [ ! -e broken.snd ] && [ -z "$(find . -name '.*.part')" ] || fail "$input: a break mid-stream left a file"
 done
 
+# A decoder that dies (as libsndfile crashing on a file would) fails the conversion with a word.
+"$work/convert-under-test" to-sound stream.fifo broken.snd 2>err.txt &
+pid=$!
+exec 3>stream.fifo
+head -c 20000 tone.ogg >&3
+sleep 1
+pkill -KILL -P "$pid"
+got=0
+wait "$pid" || got=$?
+exec 3>&-
+[ "$got" = 1 ] && grep -qF "stream.fifo: cannot read: libsndfile ended while opening it" err.txt ||
+  fail "a decoder killed: exit $got, '$(cat err.txt)'"
+
 # Held whole only as far as the disk lets it: a full $TMPDIR is told, and nothing is written.
 if mkdir small && mount -t tmpfs -o size=64k tmpfs small 2>/dev/null; then
   trap 'umount "$work/small"; rm -rf "$work"' EXIT
