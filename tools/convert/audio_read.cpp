@@ -95,8 +95,9 @@ Status already_sound(const InputFile& input) {
 // plain WAV read as it comes, or audio that libsndfile knows, to be held whole first.
 enum class StreamKind { sound, plain_wav, audio, other };
 
-// libsndfile decodes these only from a file it can seek in: from a pipe FLAC lost its sync.
-constexpr int held_containers[] = {SF_FORMAT_FLAC};
+// libsndfile decodes these right only from a file it can seek in: from a pipe FLAC lost its sync,
+// and MPEG read a byte before libsndfile's own buffer.
+constexpr int held_containers[] = {SF_FORMAT_FLAC, SF_FORMAT_MPEG};
 
 bool is_held(int sndfile_format) {
   return std::ranges::find(held_containers, sndfile_format & SF_FORMAT_TYPEMASK) != std::end(held_containers);

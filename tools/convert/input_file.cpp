@@ -70,7 +70,7 @@ bool write_all(int fd, const uint8_t* bytes, size_t count) {
 
 Status read_input(InputFile& input, void* bytes, size_t count, size_t& got) {
   const size_t from_ahead = std::min(count, input.ahead.size() - input.ahead_read);
-  std::memcpy(bytes, input.ahead.data() + input.ahead_read, from_ahead);
+  if (from_ahead > 0) std::memcpy(bytes, input.ahead.data() + input.ahead_read, from_ahead);
   input.ahead_read += from_ahead;
   size_t rest = 0;
   Status status = read_fd(input, static_cast<char*>(bytes) + from_ahead, count - from_ahead, rest);
