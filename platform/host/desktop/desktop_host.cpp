@@ -257,7 +257,12 @@ void host_slice(uint64_t now_ticks) {
   bool play_ended = host.sound_driver_was_running && !sound_driver_running;
   host.sound_driver_was_running = sound_driver_running;
   uint64_t low_ns = play_ended && desktop_audio_through_server() ? lead.low_ns : 0;
-  if (sound_driver_running && desktop_audio_in_at_rest()) {
+  // The first frame is shown at once: the host neither sleeps to keep pace nor takes input before
+  // it (1.5 ms), and the rest of the start follows it.
+  bool first_frame = window_usable && !host.audio_open;
+  if (first_frame) {
+    pace = {monotonic_ns(), false};
+  } else if (sound_driver_running && desktop_audio_in_at_rest()) {
     pace = keep_pace(now_ticks, lead.low_ns, lead.high_ns, window_usable);
   } else if (sound_driver_running) {
     pace = keep_pace(now_ticks, record_lead_low_ns, record_lead_high_ns);
@@ -280,7 +285,7 @@ void host_slice(uint64_t now_ticks) {
   if (host.break_signal != 0 && pace.wall_ns - host.break_signal_ns >= behind_ms * ns_per_ms) {
     console_break(signal_exit_base + std::exchange(host.break_signal, 0));
   }
-  if (window_usable && (pace.slept || pace.wall_ns - host.last_input_ns >= input_interval_ns)) {
+  if (window_usable && !first_frame && (pace.slept || pace.wall_ns - host.last_input_ns >= input_interval_ns)) {
     host.last_input_ns = pace.wall_ns;
     desktop_input_pump(pace.wall_ns, behind_ms);
     desktop_video_show_pointer(mouse_driver_pointer().visible);
@@ -292,7 +297,7 @@ void host_slice(uint64_t now_ticks) {
   desktop_title_slice(sound_driver_running);
   desktop_audio_slice(machine.now_ticks, int64_t(wall_due_ns(machine.now_ticks) - pace.wall_ns));
   if (window_usable) desktop_video_present_if_due(pace.wall_ns, drawing_paused);
-  if (!host.audio_open && window_usable && !desktop_video_frame_pending(drawing_paused)) finish_start();
+  if (first_frame && !desktop_video_frame_pending(drawing_paused)) finish_start();
 }
 
 void desktop_host_take_input_now() {
