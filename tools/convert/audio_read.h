@@ -1,8 +1,8 @@
 // Reading an audio file as one mono signal: the channels averaged, values in -1..1, a block at a
 // time. A plain PCM WAV, from a file or a stream, is read directly; any other file is decoded by
-// libsndfile (WAV, FLAC, Ogg, AIFF, ...), in a process of its own, and any other stream that
-// libsndfile knows by its first bytes is first held whole in a temporary file, as libsndfile
-// reads FLAC and Ogg whole only where it can seek.
+// libsndfile (WAV, FLAC, Ogg, AIFF, ...), in a process of its own. Any other stream that
+// libsndfile knows by its first bytes reaches it whole, those bytes given again, a FLAC or an MP3
+// held whole in a temporary file first, as libsndfile reads those right only where it can seek.
 #pragma once
 #include <cstddef>
 #include <cstdint>

@@ -33,6 +33,6 @@ Status peek_input(InputFile& input, size_t count);
 // that a process of its own fills with the kept bytes and then the rest, as they come.
 Status feed_input_whole(InputFile& input);
 // What is left of a stream, copied whole into a temporary file (in $TMPDIR or /tmp, gone with the
-// run) that takes its place: regular, its size known. libsndfile reads FLAC and Ogg whole only
+// run) that takes its place: regular, its size known. libsndfile reads FLAC and MP3 right only
 // from a file it can seek in.
 Status hold_input_whole(InputFile& input);

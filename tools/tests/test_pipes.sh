@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Every format the converter reads from a file it reads from a pipe: the same sound file out, the
-# same info. A plain WAV is read as it comes; FLAC, which libsndfile decodes only from a file it
-# can seek in, is held whole in a temporary file first; the other formats reach libsndfile whole,
-# their first bytes (read to tell what the stream holds) given again.
+# same info. A plain WAV is read as it comes; FLAC and MP3, which libsndfile decodes right only
+# from a file it can seek in, are held whole in a temporary file first; the other formats reach
+# libsndfile whole, their first bytes (read to tell what the stream holds) given again.
 # Usage: test_pipes.sh PATH_TO_SAMPLER8_CONVERT
 # No -e: every fault is reported, not only the first.
 set -uo pipefail
