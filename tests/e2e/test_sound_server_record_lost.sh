@@ -17,7 +17,8 @@ feed_tone() {
   player_pid=$!
   sleep 1  # a sink resuming from suspension takes a while to play what it is given
 }
-# The take's largest step from the centre; its longest run of one byte, the byte and where it ends.
+# The take's largest step from the centre; its longest run of one byte: its length, the byte, where
+# it ends, and the largest step before it.
 loudest() { python3 -c "import sys; print(max(abs(v - 128) for v in open(sys.argv[1], 'rb').read()[16:]))" "$1"; }
 longest_run() {
   python3 - "$1" <<'PY'
@@ -28,7 +29,7 @@ for value, run in itertools.groupby(data):
     length = len(list(run))
     at += length
     best = max(best, (length, value, at))
-print(*best)
+print(*best, max([abs(v - 128) for v in data[:best[2] - best[0]]] or [0]))
 PY
 }
 rate=$(python3 -c "print(1193182 / 125)")
@@ -53,10 +54,15 @@ level=$(loudest "$work/after.snd")
 [ "$level" -ge 16 ] || fail "the take after the server answered again reaches only $level steps"
 echo "stalled server: that take silent, the next one's tone $level steps"
 
-# Killed a second into the take; started again a second later, with the tone fed again.
+# The take starts in silence (the recorder's calibration then centres it on 0x80), the tone comes,
+# and the server is killed; it is started again a second later, with the tone fed again.
+kill "$player_pid"
+wait "$player_pid" 2>/dev/null || true
 to_record_prompt lost.snd 132
 keys Return
-sleep 1
+sleep 0.5
+feed_tone
+sleep 1.5
 kill -KILL "$SOUND_SERVER_PID"
 wait "$player_pid" 2>/dev/null || true
 expect_title "sampler8 - lost.snd - recording - the microphone went away"
@@ -70,9 +76,10 @@ sleep 1.5
 quit_program
 kill "$player_pid" 2>/dev/null || true
 grep -q "sound input lost" "$work/stderr" || fail "the loss is not told: $(cat "$work/stderr")"
-read -r run value run_end < <(longest_run "$work/lost.snd")
+read -r run value run_end level < <(longest_run "$work/lost.snd")
 python3 -c "import sys; sys.exit(not ($run >= 1.0 * $rate and $value == 128))" ||
   fail "the take's longest run of one byte is $run samples of $value, not a second or more of 0x80"
+[ "$level" -ge 16 ] || fail "before the loss the take reaches only $level steps"
 tail -c +$((17 + run_end)) "$work/lost.snd" >"$work/after-loss.snd.tail"
 level=$(python3 -c "import sys; print(max(abs(v - 128) for v in open(sys.argv[1], 'rb').read()))" "$work/after-loss.snd.tail")
 [ "$level" -ge 16 ] || fail "after the server came back the take reaches only $level steps"

@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 
-constexpr int capture_ring_frames = 16384;
+constexpr int capture_ring_frames = 32768;
 // The low-pass's weights at the rate of the moment: rows of taps, one for each step of phase.
 constexpr int capture_weight_floats = 8192;
 constexpr int capture_weight_rows = 128;

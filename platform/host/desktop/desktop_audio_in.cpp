@@ -28,16 +28,16 @@ constexpr uint32_t host_sleep_frames = 1536;
 constexpr CaptureDelivery capture_from_sdl{capture_period_frames, host_sleep_frames, 0};
 // Through a sound server the capture is its own record stream, not SDL's: SDL's capture thread
 // takes the server's frames 10 ms at a time and wakes several hundred times a second for them,
-// which costs the program and the server more than all the rest of a recording. The stream's
-// fragments are looked for every 8 ms of virtual time, so one that came while the host slept is
-// taken up to 40 ms after it came.
+// which costs the program and the server more than all the rest of a recording. The host sleeps
+// until the stream's next fragment comes and then runs the reads a fragment on, so the reads stay
+// a fragment behind the frames taken, with room for a fragment up to 20 ms late and for the look
+// for fragments every 8 ms of virtual time; they never run on past frames not yet come.
 constexpr uint64_t server_poll_ticks = 8 * ticks_per_ms;
-constexpr uint32_t server_poll_frames = 384;
-constexpr CaptureDelivery capture_from_server{pulse_in_fragment_frames, host_sleep_frames,
-                                              host_sleep_frames + server_poll_frames};
+constexpr uint32_t server_late_frames = 1344;
+constexpr CaptureDelivery capture_from_server{pulse_in_fragment_frames, 0, server_late_frames};
 
 // The first read holds the machine until the capture has taken in as much as the reads stay
-// behind its newest frame (50 ms from SDL, 180 ms through a server): the take then starts with
+// behind its newest frame (50 ms from SDL, 236 ms through a server): the take then starts with
 // the capture's first frame instead of that much silence. A capture that gives nothing for this
 // long is left to come when it comes.
 constexpr uint64_t priming_limit_ms = 1000;
@@ -192,6 +192,12 @@ void desktop_audio_in_slice(uint64_t now_ticks) {
   }
   for (size_t count; (count = take_frames()) != 0;) capture_sampler_push(in.sampler, in.frames, count, now_ticks);
   if (in.from_server && !desktop_pulse_in_connected()) stand_in_for_lost_server(now_ticks);
+}
+
+bool desktop_audio_in_from_server() { return in.state == AudioIn::running && in.from_server; }
+
+bool desktop_audio_in_wait(uint64_t limit_us) {
+  return desktop_audio_in_from_server() && desktop_pulse_in_connected() && desktop_pulse_in_wait(limit_us);
 }
 
 bool desktop_audio_in_take_hold() { return std::exchange(in.held, false); }

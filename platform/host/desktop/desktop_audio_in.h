@@ -12,6 +12,11 @@ bool desktop_audio_in_take_hold();
 // While the capture runs, how far the reads run behind the sound as it came in: input given to
 // the program that much later reaches it at the sound of its own moment (0 at rest).
 uint32_t desktop_audio_in_behind_ms();
+// The capture runs through a sound server's record stream.
+bool desktop_audio_in_from_server();
+// Through a sound server, waits up to `limit_us` for the stream's next fragment: false when none
+// came (or the capture is not the server's), and then the caller sleeps on its own.
+bool desktop_audio_in_wait(uint64_t limit_us);
 // The capture device is not taking anything in.
 bool desktop_audio_in_at_rest();
 // No capture device could be opened for this take: what is recorded is silence.

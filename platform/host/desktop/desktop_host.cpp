@@ -48,6 +48,10 @@ constexpr uint64_t busy_lead_ns = 1'000'000;
 // host wakes every 32 ms, and the capture's reads keep behind its newest frame by that sleep too.
 constexpr uint64_t record_lead_low_ns = 12'000'000;
 constexpr uint64_t record_lead_high_ns = 44'000'000;
+// Through a sound server, 12 to 232 ms: the host blocks until the capture's next fragment comes,
+// every 200 ms, and runs the machine on from there, instead of waking six times as often.
+constexpr uint64_t server_record_lead_low_ns = 12'000'000;
+constexpr uint64_t server_record_lead_high_ns = 232'000'000;
 // A slice of nothing but input polls with no sound to move is the program waiting for a command:
 // the host blocks until a window event (a break signal sends one), and the clock then moves on by
 // the wall time that passed.
@@ -111,15 +115,26 @@ uint64_t sleep_until_event(uint64_t wall_ns) {
   return wall_ns;
 }
 
+// Sleeps until `wall_ns`, or until the capture's next fragment comes: gives the wall time it woke at.
+uint64_t sleep_until_capture(uint64_t wall_ns) {
+  uint64_t wall = monotonic_ns();
+  if (wall < wall_ns && desktop_audio_in_wait((wall_ns - wall) / 1000)) return monotonic_ns();
+  sleep_until(wall_ns);
+  return wall_ns;
+}
+
 // Sleeps once virtual time is `high_ns` ahead of the wall (within half a slice), until it is only
-// `low_ns` ahead, or with `woken_by_input` until a window event (a key stops a play at once);
-// after a stall, drops the lag beyond the catch-up limit.
-Pace keep_pace(uint64_t now_ticks, uint64_t low_ns, uint64_t high_ns, bool woken_by_input = false) {
+// `low_ns` ahead, or with `woken_by_input` until a window event (a key stops a play at once), or
+// with `woken_by_capture` until the capture's next fragment; after a stall, drops the lag beyond
+// the catch-up limit.
+Pace keep_pace(uint64_t now_ticks, uint64_t low_ns, uint64_t high_ns, bool woken_by_input = false,
+               bool woken_by_capture = false) {
   uint64_t due = wall_due_ns(now_ticks);
   uint64_t wall = monotonic_ns();
   if (wall + low_ns < due) {
     if (due - wall + busy_lead_ns / 2 < high_ns) return {wall, false};
     if (woken_by_input) return {sleep_until_event(due - low_ns), true};
+    if (woken_by_capture) return {sleep_until_capture(due - low_ns), true};
     sleep_until(due - low_ns);
     return {due - low_ns, true};
   }
@@ -257,6 +272,7 @@ void host_slice(uint64_t now_ticks) {
   bool play_ended = host.sound_driver_was_running && !sound_driver_running;
   host.sound_driver_was_running = sound_driver_running;
   uint64_t low_ns = play_ended && desktop_audio_through_server() ? lead.low_ns : 0;
+  bool capture_from_server = desktop_audio_in_from_server();
   // The first frame is shown at once: the host neither sleeps to keep pace nor takes input before
   // it (1.5 ms), and the rest of the start follows it.
   bool first_frame = window_usable && !host.audio_open;
@@ -264,6 +280,8 @@ void host_slice(uint64_t now_ticks) {
     pace = {monotonic_ns(), false};
   } else if (sound_driver_running && desktop_audio_in_at_rest()) {
     pace = keep_pace(now_ticks, lead.low_ns, lead.high_ns, window_usable);
+  } else if (sound_driver_running && capture_from_server) {
+    pace = keep_pace(now_ticks, server_record_lead_low_ns, server_record_lead_high_ns, false, true);
   } else if (sound_driver_running) {
     pace = keep_pace(now_ticks, record_lead_low_ns, record_lead_high_ns);
   } else if (desktop_video_frame_pending(drawing_paused)) {
@@ -277,7 +295,9 @@ void host_slice(uint64_t now_ticks) {
   // While a recording runs its reads are behind the sound: a key, or a break signal, reaches the
   // program at the sound of its own moment, so the take keeps what was heard up to it.
   uint32_t behind_ms = desktop_audio_in_behind_ms();
-  if (behind_ms != 0) behind_ms += uint32_t((record_lead_high_ns - record_lead_low_ns) / ns_per_ms);
+  uint64_t lead_span_ns = capture_from_server ? server_record_lead_high_ns - server_record_lead_low_ns
+                                              : record_lead_high_ns - record_lead_low_ns;
+  if (behind_ms != 0) behind_ms += uint32_t(lead_span_ns / ns_per_ms);
   if (int number = desktop_break_signal_take(); number != 0 && host.break_signal == 0) {
     host.break_signal = number;
     host.break_signal_ns = pace.wall_ns;

@@ -13,6 +13,10 @@ namespace {
 
 // Packets that have come are taken a few at a time, however many wait.
 constexpr int dispatches_per_read = 8;
+// Between the host's waits for a fragment, which take what comes while it sleeps, a read looks at
+// the connection no more often than this: a look is a few system calls, and the reads come in
+// bursts of a hundred milliseconds of virtual time within a millisecond of the wall.
+constexpr pa_usec_t look_interval_us = 20'000;
 
 struct PulseIn {
   pa_mainloop* loop;
@@ -20,6 +24,7 @@ struct PulseIn {
   pa_stream* stream;
   const int16_t* fragment;  // the one being read (nullptr: a hole, read as silence)
   size_t fragment_read, fragment_left;
+  pa_usec_t looked_us;  // when a read last looked at the connection
 } pulse;
 
 enum class Progress { waiting, ready, failed };
@@ -49,19 +54,27 @@ bool wait_ready(pa_usec_t deadline) {
   }
 }
 
-// The next fragment the server has sent, looking at the connection once if none waits.
+// A connection or stream that has failed (the server gone) is closed, and said once.
+bool lost() {
+  if (progress() == Progress::ready) return false;
+  std::fprintf(stderr, "sampler8: sound input lost: %s\n", pa_strerror(pa_context_errno(pulse.context)));
+  desktop_pulse_in_close();
+  return true;
+}
+
+// The next fragment the server has sent, looking at the connection once if none waits (and a look
+// is due). A wait for fragments may have found the connection failed already.
 bool next_fragment() {
   const void* data = nullptr;
   size_t bytes = 0;
+  if (lost()) return false;
   if (pa_stream_peek(pulse.stream, &data, &bytes) == 0 && bytes == 0) {
+    pa_usec_t now = pa_rtclock_now();
+    if (now - pulse.looked_us < look_interval_us) return false;
+    pulse.looked_us = now;
     for (int i = 0; i < dispatches_per_read && pa_mainloop_iterate(pulse.loop, 0, nullptr) > 0; ++i) {
     }
-    if (progress() != Progress::ready) {
-      std::fprintf(stderr, "sampler8: sound input lost: %s\n", pa_strerror(pa_context_errno(pulse.context)));
-      desktop_pulse_in_close();
-      return false;
-    }
-    if (pa_stream_peek(pulse.stream, &data, &bytes) < 0) return false;
+    if (lost() || pa_stream_peek(pulse.stream, &data, &bytes) < 0) return false;
   }
   if (bytes == 0) return false;
   pulse.fragment = static_cast<const int16_t*>(data);

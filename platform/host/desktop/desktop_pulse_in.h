@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 
-constexpr uint32_t pulse_in_fragment_frames = 4800;  // 100 ms
+constexpr uint32_t pulse_in_fragment_frames = 9600;  // 200 ms
 
 // Connects and starts the stream; false when there is no server to reach, it records nothing or
 // it has not answered within `answer_limit_us`, and then nothing is left open.
