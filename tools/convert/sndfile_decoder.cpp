@@ -123,7 +123,7 @@ Status decoder_open(int fd, const std::string& path, SndfileDecoder& decoder, SF
   const Sndfile* sndfile = nullptr;
   Status status = load_sndfile(sndfile);
   if (!status.ok) return status;
-  // One socket each way: a request to a child that has died fails with EPIPE (MSG_NOSIGNAL), where
+  // A socket both ways: a request to a child that has died fails with EPIPE (MSG_NOSIGNAL), where
   // a pipe would end the caller with SIGPIPE.
   int ends[2];
   if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends) != 0) {
