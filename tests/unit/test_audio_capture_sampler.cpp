@@ -127,32 +127,54 @@ TEST(CaptureSampler, GivesTheSameBytesAsEver) {
   EXPECT_EQ(hash, 5318685537640744396ull);
 }
 
-// Frames that come 100 ms at a time, each fragment up to 5 ms after its last frame's time, and are
-// taken up to 40 ms after they came (by a host that sleeps 32 ms, running virtual time 12 to 44 ms
-// ahead of the wall, and looks for them every 8 ms of virtual time) keep their times: a 700 Hz
-// tone read at rate code 132 has one phase and one level in every tenth of a second of the take.
-TEST(CaptureSampler, KeepsTimesOfFragmentsTakenLate) {
+// Fragments that come up to 5 ms after their last frame's time, looked for every 8 ms of virtual
+// time by a host whose virtual time runs ahead of the wall, keep their times: a 700 Hz tone read
+// at rate code 132 has one phase and one level in every tenth of a second of the take. The hosts:
+// one that sleeps 32 ms, running virtual time 12 to 44 ms ahead of the wall, taking 100 ms
+// fragments up to 40 ms after they came; and one that sleeps until each 200 ms fragment comes and
+// then runs virtual time up to 232 ms ahead of the wall.
+struct FragmentHost {
+  const char* name;
+  uint64_t fragment_frames;
+  CaptureDelivery delivery;
+  bool woken_by_fragment;
+};
+
+class CaptureFragments : public ::testing::TestWithParam<FragmentHost> {};
+
+TEST_P(CaptureFragments, KeepTheirTimes) {
+  const FragmentHost& host = GetParam();
   static CaptureSampler sampler;
-  capture_sampler_reset(sampler, CaptureDelivery{4800, 1536, 1920});
+  capture_sampler_reset(sampler, host.delivery);
   constexpr double tone_hz = 700.0, amplitude = 16'000.0;
-  constexpr uint64_t fragment_frames = 4800, read_period_ticks = 125 * ticks_per_timer_clock;
+  constexpr uint64_t read_period_ticks = 125 * ticks_per_timer_clock;
+  uint64_t fragment_frames = host.fragment_frames;
+  // When fragment n (from 0) comes, and the wall time at which the host runs virtual time `now`.
+  auto arrival = [&](uint64_t n) {
+    return (n + 1) * fragment_frames * oscillator_hz / sound_rate_hz + n * 7 % 6 * ticks_per_ms;
+  };
+  auto wall_at = [&](uint64_t now) {
+    if (!host.woken_by_fragment) {
+      uint64_t ahead = 12 * ticks_per_ms;
+      return now < ahead ? 0 : now - ahead - (now - ahead) % (32 * ticks_per_ms);
+    }
+    uint64_t n = 0;
+    while (arrival(n) + 232 * ticks_per_ms < now) ++n;
+    return arrival(n);
+  };
   std::vector<int16_t> fragment(fragment_frames);
   std::vector<double> read_s;
   std::vector<uint8_t> levels;
-  uint64_t frames_sent = 0, next_read = read_period_ticks, last_poll = 0;
+  uint64_t fragments_sent = 0, next_read = read_period_ticks, last_poll = 0;
   for (uint64_t now = ticks_per_ms; now < 3 * oscillator_hz; now += ticks_per_ms) {
-    uint64_t ahead = 12 * ticks_per_ms, wall = now < ahead ? 0 : now - ahead - (now - ahead) % (32 * ticks_per_ms);
     if (now - last_poll >= 8 * ticks_per_ms) {
       last_poll = now;
-      for (;;) {
-        uint64_t fragments = frames_sent / fragment_frames, late_ticks = fragments * 7 % 6 * ticks_per_ms;
-        if ((frames_sent + fragment_frames) * oscillator_hz + late_ticks * sound_rate_hz > wall * sound_rate_hz) break;
+      for (; arrival(fragments_sent) <= wall_at(now); ++fragments_sent) {
         for (uint64_t i = 0; i < fragment_frames; ++i) {
-          double t = double(frames_sent + i) / sound_rate_hz;
+          double t = double(fragments_sent * fragment_frames + i) / sound_rate_hz;
           fragment[i] = int16_t(std::lround(amplitude * std::sin(2 * pi * tone_hz * t)));
         }
         capture_sampler_push(sampler, fragment.data(), fragment_frames, now);
-        frames_sent += fragment_frames;
       }
     }
     for (; next_read < now + ticks_per_ms; next_read += read_period_ticks) {
@@ -176,6 +198,12 @@ TEST(CaptureSampler, KeepsTimesOfFragmentsTakenLate) {
     EXPECT_NEAR(level, amplitude / 256.0, 0.5) << "the tone's level at " << read_s[from] << " s";
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Hosts, CaptureFragments,
+    ::testing::Values(FragmentHost{"sleeping_32_ms", 4800, CaptureDelivery{4800, 1536, 1920}, false},
+                      FragmentHost{"woken_by_each_fragment", 9600, CaptureDelivery{9600, 0, 1344}, true}),
+    [](const ::testing::TestParamInfo<FragmentHost>& info) { return std::string(info.param.name); });
 
 // A host that held the machine until three fragments had come starts the reads at the first
 // frame: the take begins with the first fragment's sound, and runs on into the next.
