@@ -85,12 +85,16 @@ void anchor(CaptureSampler& sampler, uint64_t now_ticks) {
 // The read spacing in whole timer clocks, the unit of the recorder's rate: the low-pass's weights
 // are worked out for that and kept while it holds, not for each read's jitter.
 uint32_t read_period_clocks(const CaptureSampler& sampler) {
-  return uint32_t(std::lround(sampler.read_period_ticks / double(ticks_per_timer_clock)));
+  return uint32_t(sampler.read_period_ticks / double(ticks_per_timer_clock) + 0.5);
 }
 
 double cutoff_hz(uint32_t period_clocks) {
   return cutoff_per_read_rate * double(oscillator_hz) / double(period_clocks * ticks_per_timer_clock);
 }
+
+// Reads this many timer clocks apart or closer have a cutoff at or above the limit.
+const uint32_t longest_cubic_period_clocks =
+    uint32_t(cutoff_per_read_rate * double(oscillator_hz) / (double(ticks_per_timer_clock) * cutoff_limit_hz));
 
 // Frame n; frames not yet come hold the newest one, frames already overwritten the oldest kept.
 float frame_at(const CaptureSampler& sampler, int64_t n) {
@@ -219,7 +223,7 @@ uint8_t capture_sampler_level(CaptureSampler& sampler, uint64_t at_ticks) {
   double phase = double(units % int64_t(frame_units_per_frame)) / double(frame_units_per_frame);
   double value;
   uint32_t period_clocks = read_period_clocks(sampler);
-  if (cutoff_hz(period_clocks) >= cutoff_limit_hz) {  // Catmull-Rom through the four nearest frames
+  if (period_clocks <= longest_cubic_period_clocks) {  // Catmull-Rom through the four nearest frames
     double a = frame_at(sampler, centre - 1), b = frame_at(sampler, centre), c = frame_at(sampler, centre + 1),
            d = frame_at(sampler, centre + 2);
     value = b + 0.5 * phase * (c - a + phase * (2 * a - 5 * b + 4 * c - d + phase * (3 * (b - c) + d - a)));
@@ -227,6 +231,7 @@ uint8_t capture_sampler_level(CaptureSampler& sampler, uint64_t at_ticks) {
     if (period_clocks != sampler.weights_period_clocks) make_weights(sampler, period_clocks);
     value = filtered(sampler, centre, phase);
   }
-  long level = 0x80 + std::lround(value / 256.0);
+  double steps = value / 256.0;  // rounded half away from 0, as lround does, without its call
+  long level = 0x80 + (steps >= 0.0 ? long(steps + 0.5) : -long(0.5 - steps));
   return uint8_t(level > 255 ? 255 : level < 0 ? 0 : level);
 }
