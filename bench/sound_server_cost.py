@@ -339,6 +339,15 @@ def measure_peers(server, files, results):
     results["peer suspend"].append(wait_suspended())
 
 
+def main_thread(pid):
+    """Run time in ns and context switches of the main thread of `pid` alone."""
+    task = f"/proc/{pid}/task/{pid}"
+    with open(f"{task}/schedstat") as f:
+        cpu = int(f.read().split()[0])
+    with open(f"{task}/status") as f:
+        return cpu, sum(int(line.split()[1]) for line in f if "ctxt_switches:" in line)
+
+
 def measure_recording(server, results):
     """Recording at 132 from the sink's monitor (the server's default source), then `rec` doing the
     same, each 4 s from 0.8 s into the take."""
@@ -353,7 +362,11 @@ def measure_recording(server, results):
     time.sleep(0.3)
     key("Return")
     time.sleep(0.8)
+    main_before, wall_before = main_thread(p.pid), time.monotonic_ns()
     (mine, wakes), (srv, srv_wakes) = over(4, p.pid, server)
+    main_after, wall = main_thread(p.pid), time.monotonic_ns() - wall_before
+    results.setdefault("record 132 main thread", []).append(
+        (100.0 * (main_after[0] - main_before[0]) / wall, 1e9 * (main_after[1] - main_before[1]) / wall))
     results["record 132"].append((mine, wakes, srv, srv_wakes))
     key("space")
     time.sleep(1)
@@ -372,6 +385,11 @@ def measure_recording(server, results):
 
 def recording_lines(results):
     cost_line("recording at 132", results["record 132"], results["peer record 132"], "rec -r 9545")
+    main_cpu, main_wakes = med(results["record 132 main thread"], 0), med(results["record 132 main thread"], 1)
+    mine = results["record 132"]
+    print(f"{'':22s} the program's main thread {main_cpu:.2f} %, {main_wakes:.0f} wakeups/s; its other threads (the "
+          f"take's journal, synced to disk 4 times a second) {med(mine, 0) - main_cpu:.2f} %, "
+          f"{med(mine, 1) - main_wakes:.0f}/s")
     print(f"{'':22s} target at most 2.5x on PulseAudio, 1.5x on PipeWire; the program's wake-ups at most 20/s")
 
 
