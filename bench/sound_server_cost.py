@@ -48,12 +48,13 @@ def rate_hz(code):
     return clock_hz / (257 - code)
 
 
-def cpu_ns(pid):
-    return cpu_and_switches(pid)[0]
+# A process, or a tuple of them counted as one: PipeWire's server is three.
+def cpu_ns(pids):
+    return sum(cpu_and_switches(p)[0] for p in (pids if isinstance(pids, tuple) else (pids,)))
 
 
-def switches(pid):
-    return cpu_and_switches(pid)[1]
+def switches(pids):
+    return sum(cpu_and_switches(p)[1] for p in (pids if isinstance(pids, tuple) else (pids,)))
 
 
 class Meter:
@@ -128,7 +129,7 @@ def start_server():
         if "=" in word:
             name, value = word.split("=", 1)
             os.environ[name] = value
-    return int(os.environ["SOUND_SERVER_PID"])
+    return tuple(int(pid) for pid in os.environ["SOUND_SERVER_PID"].split(","))
 
 
 def sink_state():
@@ -143,6 +144,12 @@ def wait_suspended(limit_s=4.0):
             return time.monotonic() - start
         time.sleep(0.05)
     return None
+
+
+def suspended_after(start_ns, play_s):
+    """Seconds from the end of a play of `play_s` started at `start_ns` until the sink suspends."""
+    waited = wait_suspended(6.0)
+    return None if waited is None else (time.monotonic_ns() - start_ns) / 1e9 - play_s
 
 
 def settle(limit_s=5.0):
@@ -267,11 +274,13 @@ def measure_program(server, files, results):
     time.sleep(0.5)
     monitor.close()
     results["late silence"].append(monitor.silence_after(at_late))
+    # From rest, as sox's below: both wait the same for a suspended sink to start, which is counted
+    # out with the play's length. The marks stay at 0 and 64,000 whatever the file: the play is 1 s
+    # of tone and its silence.
     settle()
-    key("F1")
-    # The marks stay at 0 and 64,000 whatever the file: the play is 1 s of tone and its silence.
+    at_f1 = key("F1")
     time.sleep(64000 / rate_hz(132))
-    results["suspend"].append(wait_suspended())
+    results["suspend"].append(suspended_after(at_f1, 64000 / rate_hz(132)))
     p.stop()
 
 
@@ -334,9 +343,10 @@ def measure_peers(server, files, results):
     monitor.close()
     results["peer f1 rest"].append(monitor.sound_after(at_start))
     settle()
+    at_start = time.monotonic_ns()
     sox = sox_play(files["short"], 132)
     sox.wait()
-    results["peer suspend"].append(wait_suspended())
+    results["peer suspend"].append(suspended_after(at_start, 9545 / rate_hz(132)))
 
 
 def main_thread(pid):
@@ -476,8 +486,8 @@ def main():
                 "no later than pacat's")
         suspends = [f"{v:.2f}" if v is not None else "never" for v in results["suspend"]]
         peer_suspends = [f"{v:.2f}" if v is not None else "never" for v in results["peer suspend"]]
-        print(f"{'sink suspends after':22s} {' '.join(suspends)} s from the end of a 1 s sound; after sox's: "
-              f"{' '.join(peer_suspends)} s   target within 2 s")
+        print(f"{'sink suspends after':22s} {' '.join(suspends)} s from the end of a 1 s sound, from rest; after sox's: "
+              f"{' '.join(peer_suspends)} s   target within 0.5 s of sox's")
         drawn = scripted_redraw_ms()
         pgdn = med(results["pgdn"])
         print(f"{'a PgDn':22s} {pgdn:6.2f} ms of CPU beyond rest (runs {runs_of(results['pgdn'], None, '{:.2f}')})"
