@@ -295,9 +295,11 @@ void host_slice(uint64_t now_ticks) {
   // While a recording runs its reads are behind the sound: a key, or a break signal, reaches the
   // program at the sound of its own moment, so the take keeps what was heard up to it.
   uint32_t behind_ms = desktop_audio_in_behind_ms();
-  uint64_t lead_span_ns = capture_from_server ? server_record_lead_high_ns - server_record_lead_low_ns
-                                              : record_lead_high_ns - record_lead_low_ns;
-  if (behind_ms != 0) behind_ms += uint32_t(lead_span_ns / ns_per_ms);
+  // Through a server the window's input is taken as the host wakes for a fragment, at the lead the
+  // reads took their place from: their lag alone is the input's.
+  if (behind_ms != 0 && !capture_from_server) {
+    behind_ms += uint32_t((record_lead_high_ns - record_lead_low_ns) / ns_per_ms);
+  }
   if (int number = desktop_break_signal_take(); number != 0 && host.break_signal == 0) {
     host.break_signal = number;
     host.break_signal_ns = pace.wall_ns;
