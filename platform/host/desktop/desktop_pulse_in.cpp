@@ -99,7 +99,7 @@ bool desktop_pulse_in_open(uint64_t answer_limit_us) {
   pa_sample_spec spec{PA_SAMPLE_S16NE, sound_rate_hz, 1};
   pulse.stream = pa_stream_new(pulse.context, "sampler8 input", &spec, nullptr);
   // Fragments this long, and the source's latency with them: the server and this client each wake
-  // about 10 times a second while a recording runs (unless another stream keeps the source faster).
+  // about 5 times a second while a recording runs (unless another stream keeps the source faster).
   pa_buffer_attr buffer;
   buffer.maxlength = uint32_t(-1);
   buffer.tlength = buffer.prebuf = buffer.minreq = uint32_t(-1);

@@ -1,5 +1,5 @@
 // Capture straight from the sound server (PulseAudio, or PipeWire serving its protocol): a record
-// stream of 48 kHz mono frames in 100 ms fragments, read from the host's slices, with no thread.
+// stream of 48 kHz mono frames in 200 ms fragments, read from the host's slices, with no thread.
 // Models nothing of the device behind the server; does not choose the source (the server's default).
 #pragma once
 #include <cstddef>
