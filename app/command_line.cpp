@@ -8,7 +8,17 @@
 
 namespace {
 
-enum class OptionAction { fullscreen, help, version, steps_kept, steps_smoothed };
+enum class OptionAction {
+  fullscreen,
+  help,
+  version,
+  steps_kept,
+  steps_smoothed,
+  scale_fill,
+  scale_whole,
+  marks_shown,
+  marks_hidden
+};
 
 struct OptionEntry {
   const char* name;
@@ -23,6 +33,10 @@ constexpr OptionEntry options[] = {
     {"--version", nullptr, OptionAction::version, "show the version and exit"},
     {"--output-filter=none", nullptr, OptionAction::steps_kept, "play the converter's steps as they are (default)"},
     {"--output-filter=smooth", nullptr, OptionAction::steps_smoothed, "a low-pass takes the steps away"},
+    {"--scale=fill", nullptr, OptionAction::scale_fill, "the screen fills the window, 4:3 kept (default)"},
+    {"--scale=integer", nullptr, OptionAction::scale_whole, "the screen at whole scales only, 1x, 2x, ..."},
+    {"--show-marks", nullptr, OptionAction::marks_shown, "draw the marks over the waveform (default)"},
+    {"--no-show-marks", nullptr, OptionAction::marks_hidden, "the emulated screen alone, as it was"},
 };
 
 const OptionEntry* find_option(const char* argument) {
@@ -49,6 +63,14 @@ void apply(OptionAction action, CommandLine& command_line) {
       break;
     case OptionAction::steps_smoothed:
       command_line.smooth_output = true;
+      break;
+    case OptionAction::scale_fill:
+    case OptionAction::scale_whole:
+      command_line.whole_scales = action == OptionAction::scale_whole;
+      break;
+    case OptionAction::marks_shown:
+    case OptionAction::marks_hidden:
+      command_line.hide_marks = action == OptionAction::marks_hidden;
       break;
   }
 }

@@ -8,6 +8,8 @@ struct CommandLine {
   bool show_version;
   bool fullscreen;
   bool smooth_output;  // --output-filter=smooth: the converter's steps smoothed away
+  bool whole_scales;   // --scale=integer: the frame at whole factors only
+  bool hide_marks;     // --no-show-marks: nothing drawn over the emulated screen
   const char* file;    // loaded as if typed at the load prompt, or converted first; nullptr for none
   // Empty, or what was wrong with the arguments (status 2), on one line: a file name the load
   // prompt refuses is shown whole, an argument too long for it is cut.

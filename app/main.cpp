@@ -43,8 +43,9 @@ int main(int argc, char** argv) {
   TakeRecovery recovery = take_register_recover();
   replacement_sweep_leftovers();
   platform_reset(machine_default_config());
-  desktop_host_start(
-      {command_line.file, command_line.fullscreen, command_line.smooth_output, recovery.kept, recovery.last_kept});
+  desktop_host_start({command_line.file, command_line.fullscreen, command_line.smooth_output, recovery.kept,
+                      recovery.last_kept, command_line.whole_scales ? ScaleRule::whole : ScaleRule::fill,
+                      !command_line.hide_marks});
   int status = run_sampler();
   host_shutdown();
   return status;

@@ -62,7 +62,8 @@ start_window_manager() {
 
 # Starts the program in the work directory and waits until its window is mapped and focused:
 # launch [VARIABLE=VALUE...] [-- ARGUMENTS...], the settings for its environment, the arguments
-# for its command line.
+# for its command line. The marks' layer is off, so that the window shows the emulated screen
+# alone, as the scripted host draws it; --show-marks among the arguments turns it on.
 launch() {
   local settings=()
   while [ $# -gt 0 ] && [ "$1" != -- ]; do
@@ -70,7 +71,7 @@ launch() {
     shift
   done
   [ $# -gt 0 ] && shift
-  (cd "$work" && exec env SDL_AUDIODRIVER=dummy SDL_RENDER_DRIVER=software "${settings[@]}" "$sampler8" "$@" \
+  (cd "$work" && exec env SDL_AUDIODRIVER=dummy SDL_RENDER_DRIVER=software "${settings[@]}" "$sampler8" --no-show-marks "$@" \
     >"$work/stdout" 2>"$work/stderr") &
   program_pid=$!
   wait_window

@@ -1,13 +1,13 @@
 #!/usr/bin/env bash
-# The window shows the application's icon and keeps the frame's 4:3 shape whatever its size: a resized window letterboxes the
-# frame at a whole factor and the pointer is clamped into it; Alt+Enter toggles fullscreen and
-# never reaches the program.
+# The window shows the application's icon and keeps the frame's 4:3 shape whatever its size: with
+# --scale=integer a resized window letterboxes the frame at a whole factor and the pointer is
+# clamped into it; Alt+Enter toggles fullscreen and never reaches the program.
 source "$(dirname "$0")/lib.sh"
 start_x
 
 # The window carries the application's icon at 48 and 256 pixels, pixel for pixel, for task bars
 # and switchers.
-launch
+launch -- --scale=integer
 icons=$(dirname "$0")/../../data/icons
 xprop -len 1000000 -notype -id "$window" 32c _NET_WM_ICON | python3 -c '
 import sys
@@ -35,7 +35,7 @@ unset FRAME_LEFT FRAME_TOP
 
 # Fullscreen on the 1600x1200 display shows the frame at factor 2, centred at (160, 120).
 start_window_manager
-launch
+launch -- --scale=integer
 send key:F4 text:x
 keys alt+Return
 expect_window_size 1600x1200

@@ -101,6 +101,27 @@ TEST(CommandLine, OutputFilterKeepsTheStepsUnlessAskedToSmoothThem) {
   EXPECT_STREQ(parse({"--output-filter=soft"}).error, "unknown option '--output-filter=soft'");
 }
 
+// The screen fills the window and the marks are drawn over it, unless asked otherwise.
+TEST(CommandLine, ScaleAndMarksLayerHaveTheirDefaultsUnlessAsked) {
+  struct Case {
+    std::vector<std::string> arguments;
+    bool whole_scales, hide_marks;
+  } cases[] = {
+      {{"a.snd"}, false, false},
+      {{"--scale=integer"}, true, false},
+      {{"--scale=integer", "--scale=fill"}, false, false},
+      {{"--no-show-marks", "a.snd"}, false, true},
+      {{"--no-show-marks", "--show-marks", "--scale=integer"}, true, false},  // the last one counts
+  };
+  for (const Case& c : cases) {
+    CommandLine line = parse(c.arguments);
+    EXPECT_STREQ(line.error, "") << c.arguments[0];
+    EXPECT_EQ(line.whole_scales, c.whole_scales) << c.arguments[0];
+    EXPECT_EQ(line.hide_marks, c.hide_marks) << c.arguments[0];
+  }
+  EXPECT_STREQ(parse({"--scale=2"}).error, "unknown option '--scale=2'");
+}
+
 TEST(CommandLine, RefusesANameTheLoadPromptWouldNotHoldAsTyped) {
   const std::string longest(259, 'a');
   const std::string over_the_limit(260, 'a');

@@ -212,6 +212,7 @@ void finish_start() {
 
 void desktop_host_start(const DesktopHostOptions& options) {
   host.open_fullscreen = options.fullscreen;
+  desktop_video_set_comforts(options.scale, options.show_marks);
   mouse_driver_install(true);
   // The break is the host's from the start: SDL's own handler would exist only while its event
   // subsystem is up, and would turn SIGINT into a quit event.

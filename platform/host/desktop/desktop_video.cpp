@@ -3,10 +3,10 @@
 #include <SDL.h>
 
 #include <algorithm>
-#include <cmath>
 #include <cstring>
 
 #include "platform/graphics.h"
+#include "platform/host/desktop/desktop_marks_layer.h"
 #include "platform/host/desktop/desktop_window_icon.h"
 #include "platform/host/desktop/desktop_x11_errors.h"
 
@@ -19,9 +19,20 @@ constexpr uint64_t default_frame_ns = 1'000'000'000 / 60;
 // without a pause is shown at this pace.
 constexpr uint64_t longest_unshown_drawing_ns = 500'000'000;
 
-// Where the 640x480 frame lies in the window's drawable, in pixels.
-struct FrameLayout {
-  int left, top, width, height;
+// The widest frame the row buffers hold.
+constexpr int widest_frame = 8192;
+// The span a play plays is tinted this much (of 256) toward the shade's colour.
+constexpr uint32_t span_tint_weight = 48;
+
+struct Comforts {
+  ScaleRule scale;
+  bool show_marks;
+} comforts{ScaleRule::fill, true};
+
+// A screen row scaled to the frame's width, kept while the rows after it still blend it in.
+struct ScaledRow {
+  int source;  // -1 when empty
+  uint32_t pixels[widest_frame];
 };
 
 struct DesktopVideo {
@@ -38,43 +49,52 @@ struct DesktopVideo {
   SDL_Surface* shadow;  // 32-bit stand-in when the window surface has another depth
   int drawable_width, drawable_height;
   int window_width, window_height;
-  uint32_t scaled_row[8192];
-  uint16_t source_column[8192];
+  // What each window column and row of the frame samples, for the frame size they were made for.
+  int tapped_width, tapped_height;
+  PixelTap column_taps[widest_frame];
+  PixelTap row_taps[widest_frame];
+  ScaledRow scaled[2];
+  uint32_t blended_row[widest_frame];
   // What the window shows, to present only the rows that differ from it.
   uint8_t shown_pixels[screen_height][screen_width];
   uint8_t shown_palette[16][3];
+  MarksLayer shown_layer;
 } video;
 
-// A whole factor where the drawable holds at least one; below that, the largest 4:3 fit.
-FrameLayout layout_for(int width, int height) {
-  int factor = std::min(width / screen_width, height / screen_height);
-  FrameLayout layout{};
-  if (factor >= 1) {
-    layout.width = screen_width * factor;
-    layout.height = screen_height * factor;
-  } else {
-    layout.width = std::min(width, height * screen_width / screen_height);
-    layout.height = layout.width * screen_height / screen_width;
-  }
-  layout.width = std::min(layout.width, int(sizeof video.scaled_row / sizeof video.scaled_row[0]));
-  layout.left = (width - layout.width) / 2;
-  layout.top = (height - layout.height) / 2;
-  return layout;
-}
+FrameLayout layout_for(int width, int height) { return frame_layout(width, height, comforts.scale, widest_frame); }
 
 // The same 6-bit to 8-bit expansion as the screenshots of the tests, so both show equal pixels.
 uint8_t component_8bit(uint8_t component_6bit) { return uint8_t(component_6bit << 2 | component_6bit >> 4); }
 
-// The screen rows from `first` to `last` as the window rows they cover, `top` to `bottom` excluded.
+// `weight` of 256 of b over a, for each 8-bit channel of a 32-bit pixel, two channels at a time.
+uint32_t mix(uint32_t a, uint32_t b, uint32_t weight) {
+  uint32_t even = ((a & 0x00FF00FF) * (256 - weight) + (b & 0x00FF00FF) * weight) >> 8 & 0x00FF00FF;
+  uint32_t odd = ((a >> 8 & 0x00FF00FF) * (256 - weight) + (b >> 8 & 0x00FF00FF) * weight) & 0xFF00FF00;
+  return even | odd;
+}
+
+void make_taps(const FrameLayout& layout) {
+  if (layout.width == video.tapped_width && layout.height == video.tapped_height) return;
+  for (int x = 0; x < layout.width; ++x) video.column_taps[x] = pixel_tap(x, layout.width, screen_width);
+  for (int y = 0; y < layout.height; ++y) video.row_taps[y] = pixel_tap(y, layout.height, screen_height);
+  video.tapped_width = layout.width;
+  video.tapped_height = layout.height;
+}
+
+// The screen rows from `first` to `last` as the window rows they show in, `top` to `bottom` excluded.
 struct RowSpan {
   int first, last;
   int top, bottom;
 };
 
 RowSpan window_rows_of(const FrameLayout& layout, int first, int last) {
-  // Window row y shows screen row y * 480 / height: the first showing `first` and the first past `last`.
-  auto first_showing = [&](int row) { return (row * layout.height + screen_height - 1) / screen_height; };
-  return {first, last, first_showing(first), first_showing(last + 1)};
+  RowSpan rows{first, last, 0, 0};
+  if (first > last) return rows;
+  auto reaches = [](PixelTap tap) { return tap.source + (tap.next_weight != 0); };
+  while (rows.top < layout.height && reaches(video.row_taps[rows.top]) < first) ++rows.top;
+  rows.bottom = rows.top;
+  while (rows.bottom < layout.height && video.row_taps[rows.bottom].source <= last) ++rows.bottom;
+  return rows;
 }
 
 // The first and last screen rows that differ from what the window shows; first > last when none.
@@ -85,25 +105,70 @@ RowSpan changed_rows(const FrameLayout& layout) {
   return window_rows_of(layout, first, last);
 }
 
-// Scales the screen rows of `rows` into a 32-bit surface, nearest pixel, each screen row built once.
-void paint_frame(SDL_Surface* target, const FrameLayout& layout, const RowSpan& rows) {
+// Screen row `source` scaled to the frame's width, built once for all the window rows it shows in.
+const uint32_t* scaled_row(int source, int width, const uint32_t colours[16]) {
+  for (ScaledRow& row : video.scaled) {
+    if (row.source == source) return row.pixels;
+  }
+  // Rows are painted top down: the older row is the one no later window row needs.
+  ScaledRow& row = video.scaled[0].source < video.scaled[1].source ? video.scaled[0] : video.scaled[1];
+  const uint8_t* pixels = framebuffer.pixels[source];
+  for (int x = 0; x < width; ++x) {
+    PixelTap tap = video.column_taps[x];
+    uint32_t colour = colours[pixels[tap.source]];
+    row.pixels[x] = tap.next_weight ? mix(colour, colours[pixels[tap.source + 1]], tap.next_weight) : colour;
+  }
+  row.source = source;
+  return row.pixels;
+}
+
+// The window column of a border between screen columns (0 to 640).
+int border_x(const FrameLayout& layout, int border) { return border * layout.width / screen_width; }
+
+// Draws the marks over one window row of the waveform: the span tinted, a line at each mark about
+// a screen column wide.
+void paint_marks(uint32_t* row, const FrameLayout& layout, const MarksLayer& layer, SDL_PixelFormat* format) {
+  uint32_t tint = SDL_MapRGB(format, 0x40, 0x80, 0xFF);
+  for (int x = border_x(layout, layer.span_first); x < border_x(layout, layer.span_end); ++x) {
+    row[x] = mix(row[x], tint, span_tint_weight);
+  }
+  int thickness = std::max(1, (layout.width + screen_width / 2) / screen_width);
+  auto line = [&](int border, uint32_t colour) {
+    if (border < 0) return;
+    int from = std::clamp(border_x(layout, border) - thickness / 2, 0, layout.width - thickness);
+    for (int x = std::max(from, 0); x < std::min(from + thickness, layout.width); ++x) row[x] = colour;
+  };
+  line(layer.left_border, SDL_MapRGB(format, 0x00, 0x50, 0xE0));
+  line(layer.right_border, SDL_MapRGB(format, 0xE0, 0x30, 0x00));
+}
+
+// Paints the window rows of `rows` into a 32-bit surface, and the marks' layer over the waveform.
+void paint_frame(SDL_Surface* target, const FrameLayout& layout, const RowSpan& rows, const MarksLayer& layer) {
   uint32_t colours[16];
   for (int index = 0; index < 16; ++index) {
     const uint8_t* entry = framebuffer.palette[index];
     colours[index] =
         SDL_MapRGB(target->format, component_8bit(entry[0]), component_8bit(entry[1]), component_8bit(entry[2]));
   }
-  for (int x = 0; x < layout.width; ++x) video.source_column[x] = uint16_t(x * screen_width / layout.width);
-  int built_row = -1;
+  // A palette or a frame of another size leaves no scaled row valid.
+  video.scaled[0].source = video.scaled[1].source = -1;
   for (int y = rows.top; y < rows.bottom; ++y) {
-    int source_row = y * screen_height / layout.height;
-    if (source_row != built_row) {
-      const uint8_t* pixels = framebuffer.pixels[source_row];
-      for (int x = 0; x < layout.width; ++x) video.scaled_row[x] = colours[pixels[video.source_column[x]]];
-      built_row = source_row;
+    PixelTap tap = video.row_taps[y];
+    const uint32_t* pixels = scaled_row(tap.source, layout.width, colours);
+    if (tap.next_weight) {
+      const uint32_t* next = scaled_row(tap.source + 1, layout.width, colours);
+      for (int x = 0; x < layout.width; ++x) video.blended_row[x] = mix(pixels[x], next[x], tap.next_weight);
+      pixels = video.blended_row;
+    }
+    // The layer covers the window rows whose middle lies in the waveform.
+    int middle_row = int((int64_t(y) * 2 + 1) * screen_height / (2 * int64_t(layout.height)));
+    if (layer.shown && middle_row >= marks_layer_top_y && middle_row <= marks_layer_bottom_y) {
+      if (pixels != video.blended_row) std::memcpy(video.blended_row, pixels, size_t(layout.width) * 4);
+      paint_marks(video.blended_row, layout, layer, target->format);
+      pixels = video.blended_row;
     }
     auto* row = static_cast<uint8_t*>(target->pixels) + size_t(layout.top + y) * size_t(target->pitch);
-    std::memcpy(row + size_t(layout.left) * 4, video.scaled_row, size_t(layout.width) * 4);
+    std::memcpy(row + size_t(layout.left) * 4, pixels, size_t(layout.width) * 4);
   }
 }
 
@@ -111,10 +176,12 @@ void paint_frame(SDL_Surface* target, const FrameLayout& layout, const RowSpan& 
 // when nothing was presented.
 bool present(SDL_Surface* surface, bool whole) {
   FrameLayout layout = layout_for(surface->w, surface->h);
+  make_taps(layout);
+  MarksLayer layer = comforts.show_marks ? desktop_marks_layer_now() : MarksLayer{};
   bool repaint_letterbox =
       surface != video.painted_surface || surface->w != video.painted_width || surface->h != video.painted_height;
-  whole =
-      whole || repaint_letterbox || std::memcmp(framebuffer.palette, video.shown_palette, sizeof video.shown_palette);
+  whole = whole || repaint_letterbox || !(layer == video.shown_layer) ||
+          std::memcmp(framebuffer.palette, video.shown_palette, sizeof video.shown_palette);
   RowSpan rows = whole ? window_rows_of(layout, 0, screen_height - 1) : changed_rows(layout);
   if (rows.first > rows.last) return false;
   SDL_Surface* target = surface;
@@ -128,18 +195,19 @@ bool present(SDL_Surface* surface, bool whole) {
   }
   if (repaint_letterbox) SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
   if (SDL_MUSTLOCK(target) && SDL_LockSurface(target) != 0) return false;
-  paint_frame(target, layout, rows);
+  paint_frame(target, layout, rows, layer);
   if (SDL_MUSTLOCK(target)) SDL_UnlockSurface(target);
   SDL_Rect changed{layout.left, layout.top + rows.top, layout.width, rows.bottom - rows.top};
   if (target != surface) SDL_BlitSurface(target, &changed, surface, &changed);
   if (repaint_letterbox) {
     SDL_UpdateWindowSurface(video.window);
-  } else {
+  } else if (changed.w > 0 && changed.h > 0) {
     SDL_UpdateWindowSurfaceRects(video.window, &changed, 1);
   }
   std::memcpy(video.shown_pixels[rows.first], framebuffer.pixels[rows.first],
               size_t(rows.last - rows.first + 1) * screen_width);
   std::memcpy(video.shown_palette, framebuffer.palette, sizeof video.shown_palette);
+  video.shown_layer = layer;
   video.painted_surface = surface;
   video.painted_width = surface->w;
   video.painted_height = surface->h;
@@ -220,15 +288,13 @@ void desktop_video_show_pointer(bool visible) {
 }
 
 ScreenPixel desktop_video_screen_pixel(int window_x, int window_y) {
-  FrameLayout layout = layout_for(video.drawable_width, video.drawable_height);
   double pixels_per_x = video.window_width > 0 ? double(video.drawable_width) / video.window_width : 1.0;
   double pixels_per_y = video.window_height > 0 ? double(video.drawable_height) / video.window_height : 1.0;
-  double drawable_x = (window_x + 0.5) * pixels_per_x, drawable_y = (window_y + 0.5) * pixels_per_y;
-  int x = int(std::floor((drawable_x - layout.left) * screen_width / layout.width));
-  int y = int(std::floor((drawable_y - layout.top) * screen_height / layout.height));
-  if (window_x + 1 >= (layout.left + layout.width) / pixels_per_x) x = screen_width;
-  return {std::clamp(x, 0, screen_width), std::clamp(y, 0, screen_height - 1)};
+  return screen_pixel_at(layout_for(video.drawable_width, video.drawable_height), window_x, window_y, pixels_per_x,
+                         pixels_per_y);
 }
+
+void desktop_video_set_comforts(ScaleRule scale, bool show_marks) { comforts = {scale, show_marks}; }
 
 void desktop_video_set_title(const char* title) {
   if (video.window && std::strcmp(SDL_GetWindowTitle(video.window), title) != 0)

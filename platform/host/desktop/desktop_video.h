@@ -1,8 +1,14 @@
-// The desktop host's window: shows the framebuffer scaled to the window with its 4:3 shape kept
-// (a whole factor where it fits, letterboxed), and maps window positions back to screen pixels.
-// Knows nothing of input or pacing; the caller decides when a frame is due.
+// The desktop host's window: shows the framebuffer scaled to fill the window with its 4:3 shape
+// kept (or at whole factors only), letterboxed, with the marks' layer over it, and maps window
+// positions back to screen pixels. Knows nothing of input or pacing; the caller decides when a
+// frame is due.
 #pragma once
 #include <cstdint>
+
+#include "platform/host/desktop/desktop_scale.h"
+
+// How the frame is scaled, and whether the marks are drawn over it; before the window opens.
+void desktop_video_set_comforts(ScaleRule scale, bool show_marks);
 
 // Opens the window, sized by the largest whole factor that fits the display. False when no
 // window can be had; SDL_GetError() then says why.
@@ -31,10 +37,5 @@ void desktop_video_set_title(const char* title);
 // The system pointer follows the mouse driver's show/hide state.
 void desktop_video_show_pointer(bool visible);
 
-struct ScreenPixel {
-  int x, y;
-};
-// The screen pixel drawn under a window position; outside the frame it is clamped to the
-// frame's edge, and the frame's last window column gives x 640, as the driver allows when the
-// mouse is pushed against the right edge.
+// The screen pixel drawn under a window position, by screen_pixel_at.
 ScreenPixel desktop_video_screen_pixel(int window_x, int window_y);
