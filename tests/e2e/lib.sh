@@ -115,6 +115,15 @@ expect_title() {
   fail "the title is \"$(title)\", expected \"$1\""
 }
 
+# The same for a title that matches the extended regular expression $1 whole.
+expect_title_matching() {
+  for _ in $(seq 100); do
+    [[ $(title) =~ ^$1$ ]] && return 0
+    sleep 0.05
+  done
+  fail "the title is \"$(title)\", expected one matching \"$1\""
+}
+
 window_size() { xwininfo -id "$window" | awk '/Width:/ {w=$2} /Height:/ {h=$2} END {print w "x" h}'; }
 
 # Waits until the window has the given size.

@@ -9,13 +9,13 @@ to_record_prompt rec.snd 132
 keys Return
 # The title says why the take is silent while it runs.
 for _ in $(seq 100); do
-  [ "$(xdotool getwindowname "$window")" = "sampler8 - rec.snd - recording - no microphone" ] && break
+  [[ $(xdotool getwindowname "$window") =~ ^"sampler8 - rec.snd - recording "[0-9]+" s - no microphone"$ ]] && break
   sleep 0.02
 done
 title=$(xdotool getwindowname "$window")
 keys space
 sleep 1.5
-[ "$title" = "sampler8 - rec.snd - recording - no microphone" ] || fail "the title during the take: $title"
+[[ $title =~ ^"sampler8 - rec.snd - recording "[0-9]+" s - no microphone"$ ]] || fail "the title during the take: $title"
 quit_program
 
 [ -s "$work/rec.snd" ] || fail "no recording was written"

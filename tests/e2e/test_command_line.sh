@@ -86,7 +86,9 @@ expect_title "sampler8 - demo.snd - playing"
 send key:Home
 expect_title "sampler8 - demo.snd"
 send key:F3 text:take.snd key:Enter text:132 key:Enter key:Enter
-expect_title "sampler8 - take.snd - recording"
+# A take under way counts its seconds, once a second.
+expect_title "sampler8 - take.snd - recording 1 s"
+expect_title "sampler8 - take.snd - recording 2 s"
 send key:Home
 expect_title "sampler8 - take.snd"
 [ -s "$work/take.snd" ] || fail "the recording was not written"

@@ -65,11 +65,11 @@ feed_tone
 sleep 1.5
 kill -KILL "$SOUND_SERVER_PID"
 wait "$player_pid" 2>/dev/null || true
-expect_title "sampler8 - lost.snd - recording - the microphone went away"
+expect_title_matching "sampler8 - lost\.snd - recording [0-9]+ s - the microphone went away"
 sleep 1
 eval "$("$sound_server" start "$work/server")"
 feed_tone
-expect_title "sampler8 - lost.snd - recording"
+expect_title_matching "sampler8 - lost\.snd - recording [0-9]+ s"
 sleep 1
 keys space
 sleep 1.5

@@ -7,6 +7,7 @@
 #include "platform/dos_files.h"
 #include "platform/host/desktop/desktop_audio_in.h"
 #include "platform/host/desktop/desktop_video.h"
+#include "platform/pc/machine.h"
 #include "platform/pc/printer_dac.h"
 #include "platform/shown_name.h"
 
@@ -27,7 +28,9 @@ struct DesktopTitle {
   std::string recovered;  // what was kept at the start, until a recording begins
   std::string cached;     // the sound file of the last conversion, and the audio file it came from
   std::string source;
-  std::string failed;  // " - cannot convert NAME: why", until the next file
+  std::string failed;        // " - cannot convert NAME: why", until the next file
+  uint64_t run_start_ticks;  // when the sound driver began to run: a take's length counts from it
+  uint64_t seconds;          // of the take, as the text tells them
 } title;
 
 Activity next_activity(Activity activity, bool sound_driver_running, bool converter_written) {
@@ -66,19 +69,23 @@ void desktop_title_tell_failed(const std::string& why) {
 void desktop_title_slice(bool sound_driver_running) {
   Activity activity = next_activity(title.activity, sound_driver_running, !dac_writes().empty());
   const char* name = dos_files_last_name();
-  if (activity == Activity::recording || activity == Activity::recording_silence ||
-      activity == Activity::recording_lost) {
-    title.recovered.clear();
-  }
-  if (title.text.empty() || activity != title.activity || std::strcmp(name, title.name) != 0) {
+  if (title.activity == Activity::idle && activity != Activity::idle) title.run_start_ticks = machine.now_ticks;
+  bool recording = activity == Activity::recording || activity == Activity::recording_silence ||
+                   activity == Activity::recording_lost;
+  // A take's seconds on the virtual clock, which the recorder's reads keep to: told once a second.
+  uint64_t seconds = recording ? (machine.now_ticks - title.run_start_ticks) / oscillator_hz : 0;
+  if (recording) title.recovered.clear();
+  if (title.text.empty() || activity != title.activity || seconds != title.seconds ||
+      std::strcmp(name, title.name) != 0) {
     if (std::strcmp(name, title.name) != 0) title.failed.clear();
     title.activity = activity;
+    title.seconds = seconds;
     std::snprintf(title.name, sizeof title.name, "%s", name);
-    const char* doing = activity == Activity::playing             ? " - playing"
-                        : activity == Activity::recording         ? " - recording"
-                        : activity == Activity::recording_silence ? " - recording - no microphone"
-                        : activity == Activity::recording_lost    ? " - recording - the microphone went away"
-                                                                  : "";
+    std::string doing = activity == Activity::playing ? " - playing"
+                        : recording                   ? " - recording " + std::to_string(seconds) + " s"
+                                                      : "";
+    if (activity == Activity::recording_silence) doing += " - no microphone";
+    if (activity == Activity::recording_lost) doing += " - the microphone went away";
     // A name is bytes, in any encoding or none: it is shown with escapes where it is not UTF-8.
     std::string shown = name == title.cached ? shown_name(base_name(title.source.c_str())) + ", converted"
                                              : shown_name(base_name(name));
