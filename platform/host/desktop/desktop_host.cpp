@@ -195,6 +195,17 @@ void explain_missing_display() {
   std::exit(1);
 }
 
+// Without a display named there is none to open: said first and alone, before a file given is
+// converted or SDL tries its drivers, Wayland's among them, which says on standard error that it
+// found no runtime folder.
+void refuse_unless_display_named() {
+  const char* x11 = SDL_getenv("DISPLAY");
+  const char* wayland = SDL_getenv("WAYLAND_DISPLAY");
+  if (SDL_getenv("SDL_VIDEODRIVER") || (x11 && x11[0]) || (wayland && wayland[0])) return;
+  explain_missing_display();
+  no_display();
+}
+
 // What the start leaves until the first frame is shown. Before it, connecting to the sound server
 // or SDL's trying of the sound drivers held the window back 1 to 5 ms, and a second thread in the
 // process (the server's, the break signals') 4 ms more: the input method's compose table, read as
@@ -218,6 +229,7 @@ void desktop_host_start(const DesktopHostOptions& options) {
   // subsystem is up, and would turn SIGINT into a quit event.
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   desktop_break_signals_catch();
+  refuse_unless_display_named();
   // After the break is caught: a signal during a conversion ends the program once it is done,
   // leaving no part-made file in the cache.
   if (options.file_to_load) desktop_file_open(options.file_to_load);
@@ -230,6 +242,10 @@ void desktop_host_start(const DesktopHostOptions& options) {
 bool host_open_screen() {
   if (!SDL_WasInit(SDL_INIT_VIDEO)) {
     bool driver_chosen = SDL_getenv("SDL_VIDEODRIVER");
+    // With only DISPLAY named, only X11 is tried: Wayland's library, tried after it, would say it
+    // found no runtime folder before the one line that tells why there is no window.
+    const char* wayland = SDL_getenv("WAYLAND_DISPLAY");
+    if (!driver_chosen && !(wayland && wayland[0])) SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
       if (!driver_chosen) explain_missing_display();
       no_display();
