@@ -35,6 +35,9 @@ const sampler8Page = (() => {
   const written_list = document.getElementById("written");
   const ended = document.getElementById("ended");
   const line_field = document.getElementById("line");
+  const view = document.getElementById("view");
+  const view2d = view.getContext("2d");
+  const controls = document.getElementById("controls");
 
   const events = [];
   // The sound rests (its context suspended, so that neither the browser's audio thread nor the
@@ -90,6 +93,7 @@ const sampler8Page = (() => {
   function present(rgba) {
     image.data.set(rgba);
     context2d.putImageData(image, 0, 0);
+    if (!view.hidden) paintView();
     if (first_frame_ms === null) {
       first_frame_ms = performance.now();
       console.log(`sampler8: first frame at ${first_frame_ms.toFixed(1)} ms`);
@@ -98,41 +102,203 @@ const sampler8Page = (() => {
 
   function showPointer(visible, keys_waiting) {
     if (visible !== pointer_visible) canvas.style.cursor = visible ? "default" : "none";
+    const changed = visible !== pointer_visible;
     pointer_visible = visible;
+    if (changed) showPrompt();
     if (line.prompting && line.entered && visible && !keys_waiting && events.length === 0) endLine();
   }
 
-  // The screen at the largest whole factor of device pixels that fits, in whichever layout gives
-  // the larger: beside the page's controls (their column at least `side_px` wide) or above them,
-  // under the heading. A space smaller than 640x480 takes the screen at the fraction that fits.
+  // The screen as large as it fits, 4:3, in whichever layout gives the larger: beside the page's
+  // controls (their column at least `side_px` wide) or above them, under the heading. In full
+  // screen only the bar (and the line field while a prompt is up) stays, below the screen. At a
+  // whole factor of device pixels the canvas shows each pixel as a square; between two, the screen
+  // is painted at the next whole factor up and smoothed down. Filling can be turned off: the
+  // screen then takes the largest whole factor that fits, or the fraction that fits below 1.
   const side_px = 300;
   const widest_side_px = 560;
-  const gaps_px = 20; // the page's padding and the gap between the columns
+  const gaps_px = 12; // the gap between the columns
 
   function scaleFor(width, height) {
-    return Math.min(width / 640, height / 480);
+    return Math.max(0.1, Math.min(width / 640, height / 480));
   }
 
   function fit() {
+    const full = document.fullscreenElement === layout;
+    document.body.classList.toggle("fullscreen", full);
+    if (full) document.body.classList.add("stacked"); // so that the bar's height below is its own there
+    document.getElementById("fullscreen").textContent = full ? "Leave full screen" : "Full screen";
     const width = document.documentElement.clientWidth;
     const height = window.innerHeight;
-    let scale;
-    if (document.fullscreenElement) {
-      scale = scaleFor(width, height);
-    } else {
-      const beside = scaleFor(width - side_px - gaps_px, height - 8);
-      const above = scaleFor(width - 8, height - about.offsetHeight - gaps_px);
-      document.body.classList.toggle("stacked", above > beside);
-      scale = Math.max(beside, above);
-    }
+    const beside = scaleFor(width - side_px - gaps_px, height);
+    const above = scaleFor(width, height - (full ? controls.offsetHeight : about.offsetHeight));
+    const stacked = full || above > beside;
+    document.body.classList.toggle("stacked", stacked);
+    let scale = stacked ? above : beside;
     const ratio = window.devicePixelRatio || 1;
-    const device_factor = Math.floor(scale * ratio);
-    if (device_factor >= ratio) scale = device_factor / ratio;
-    canvas.style.width = `${640 * scale}px`;
-    canvas.style.height = `${480 * scale}px`;
+    const whole = Math.floor(scale * ratio);
+    if (!options.fill && whole >= ratio) scale = whole / ratio;
+    canvas.style.width = view.style.width = `${640 * scale}px`;
+    canvas.style.height = view.style.height = `${480 * scale}px`;
+    const factor = Math.ceil(scale * ratio - 1e-6);
+    view.hidden = Math.abs(scale * ratio - factor) < 1e-6 || factor < 1;
+    document.body.classList.toggle("viewed", !view.hidden);
+    if (!view.hidden && view.width !== 640 * factor) {
+      view.width = 640 * factor;
+      view.height = 480 * factor;
+    }
+    if (!view.hidden) paintView();
     // The column beside the screen keeps its width whatever its notes say, so the screen stays put.
     const side = Math.max(side_px, Math.min(widest_side_px, width - 640 * scale - gaps_px));
-    layout.style.gridTemplateColumns = document.body.classList.contains("stacked") ? "" : `auto ${side}px`;
+    layout.style.gridTemplateColumns = stacked ? "" : `auto ${side}px`;
+  }
+
+  function paintView() {
+    view2d.imageSmoothingEnabled = false;
+    view2d.drawImage(canvas, 0, 0, view.width, view.height);
+  }
+
+  // The page's additions, each of which can be turned off, and the choice kept in this browser.
+  const options = { marks: true, fill: true, take: true, speak: true };
+
+  function loadOptions() {
+    for (const name of Object.keys(options)) {
+      const kept = localStorage.getItem(`sampler8 option ${name}`);
+      if (kept !== null) options[name] = kept === "on";
+      document.getElementById(`option-${name}`).setAttribute("aria-checked", String(options[name]));
+    }
+    applyOptions();
+  }
+
+  function toggleOption(event) {
+    const name = event.currentTarget.id.slice("option-".length);
+    options[name] = !options[name];
+    event.currentTarget.setAttribute("aria-checked", String(options[name]));
+    try {
+      localStorage.setItem(`sampler8 option ${name}`, options[name] ? "on" : "off");
+    } catch (error) {} // a browser that keeps nothing still toggles for this visit
+    applyOptions();
+  }
+
+  function applyOptions() {
+    document.getElementById("screen-text").setAttribute("aria-live", options.speak ? "polite" : "off");
+    if (!options.take) document.getElementById("take-show").hidden = true;
+    fit();
+    showMarks();
+  }
+
+  // What the screen shows as text, told by the host as it changes: mirrored for a screen reader,
+  // and read for the marks, the prompt's hint and a prompt's room in full screen.
+  const shown = { status: "", message: "" };
+  const status_pattern = /Left:\s*(\d+)\s+Right:\s*(\d+)\s+Block:\s*(\d+)\s+Section:\s*(\d+)/;
+  // As the screen's text has them: a row's trailing blanks are not told.
+  const prompts = ["File to load:", "File to record:", "Rate:", "Press <ENTER> to begin recording"];
+  const prompt_hints = {
+    "Rate:": "Type a rate code from 1 to 255, higher is faster; Enter alone is 132, about 9.5 kHz.",
+    "Press <ENTER> to begin recording": "Enter starts the recording; any key stops it.",
+  };
+
+  function showText(status, message) {
+    const spoken = (text) => text.replace(/\s+/g, " ").trim();
+    if (status !== shown.status) document.getElementById("status-text").textContent = spoken(status);
+    if (message !== shown.message) document.getElementById("message-text").textContent = spoken(message);
+    Object.assign(shown, { status, message });
+    showMarks();
+    showPrompt();
+  }
+
+  // A prompt is up while the message box shows one and the program does not wait for a command.
+  function promptShown() {
+    if (pointer_visible) return null;
+    return prompts.find((prompt) => shown.message.trimStart().startsWith(prompt)) || null;
+  }
+
+  function showPrompt() {
+    const prompt = promptShown();
+    const hint = document.getElementById("prompt-hint");
+    hint.textContent = prompt_hints[prompt] || "";
+    hint.hidden = !prompt_hints[prompt];
+    const prompting = prompt !== null || line.prompting;
+    if (prompting === document.body.classList.contains("prompting")) return;
+    document.body.classList.toggle("prompting", prompting);
+    if (document.body.classList.contains("fullscreen")) fit();
+  }
+
+  // The marks as the status line tells them, in the window the trace shows: block x 64000 +
+  // section x 640 on, one sample a column zoomed, every 100th whole. A mark beyond the window is
+  // not drawn; the shade covers what of the span from the left mark to the right lies in it.
+  const block_samples = 64000;
+  const section_samples = 640;
+
+  function showMarks() {
+    const layer = document.getElementById("marks");
+    const found = status_pattern.exec(shown.status);
+    layer.hidden = !options.marks || !found || !ended.hidden;
+    if (layer.hidden) return;
+    const [left, right, block, section] = found.slice(1).map(Number);
+    const step = window.Module && window.Module._web_view_zoomed && window.Module._web_view_zoomed() ? 1 : 100;
+    const start = block * block_samples + section * section_samples;
+    const column = (mark) => (mark - start) / step;
+    for (const [id, mark] of [["mark-left", left], ["mark-right", right]]) {
+      const line = document.getElementById(id);
+      line.hidden = mark < start || mark > start + 640 * step;
+      line.style.left = `${(100 * Math.min(639, Math.floor(column(mark)))) / 640}%`;
+    }
+    const span = document.getElementById("marks-span");
+    const [from, to] = [Math.max(0, column(left)), Math.min(640, column(right))];
+    span.hidden = to <= from;
+    span.style.left = `${(100 * from) / 640}%`;
+    span.style.width = `${(100 * (to - from)) / 640}%`;
+  }
+
+  // A file loaded as a user would load it: F4, its name and Enter, typed while the program waits
+  // for a command, as a file dropped on the desktop's window is.
+  function waitsForCommand() {
+    return pointer_visible && events.length === 0 && !line.prompting && ended.hidden && promptShown() === null;
+  }
+
+  function loadByName(name) {
+    if (!waitsForCommand()) {
+      const note = `${name} was not loaded: sampler8 is busy with a prompt, a play or a recording.`;
+      file_note.append(Object.assign(document.createElement("span"), { textContent: note }));
+      return false;
+    }
+    startSound();
+    pushKey(event_kind.key, "F4");
+    for (const character of name) pushKey(event_kind.text, character);
+    pushKey(event_kind.key, "Enter");
+    focusScreen();
+    return true;
+  }
+
+  // A take as it records, told by the host: its time and the level of its last tenth of a second,
+  // beside the screen, and "recording" in the page's title; once written, what it holds.
+  const take_shown = { name: "", updated_ms: 0 };
+  const take_show_interval_ms = 100;
+  const level_span_s = 0.1;
+
+  function showTakeProgress(name, start, length) {
+    if (name !== take_shown.name) document.title = "sampler8 - recording";
+    take_shown.name = name;
+    const now = performance.now();
+    if (!options.take || now - take_shown.updated_ms < take_show_interval_ms || length <= sound_header_bytes) return;
+    take_shown.updated_ms = now;
+    const header = sampler8SoundFiles.describe(HEAPU8.subarray(start, start + sound_header_bytes));
+    const rate_hz = 1193182 / (257 - (header.rate_code || 132));
+    const samples = HEAPU8.subarray(Math.max(start + sound_header_bytes, start + length - Math.ceil(rate_hz * level_span_s)), start + length);
+    let peak = 0;
+    for (const sample of samples) peak = Math.max(peak, Math.abs(sample - 128));
+    document.getElementById("take-text").textContent = `Recording ${((length - sound_header_bytes) / rate_hz).toFixed(1)} s to ${name} `;
+    document.getElementById("take-level").value = peak;
+    document.getElementById("take-show").hidden = false;
+  }
+
+  function showTakeDone(name, bytes) {
+    document.title = "sampler8";
+    take_shown.name = "";
+    if (!options.take) return;
+    const seconds = sampler8SoundFiles.seconds(sampler8SoundFiles.describe(bytes)).toFixed(1);
+    document.getElementById("take-text").textContent = `Recorded ${seconds} s to ${name}`;
+    document.getElementById("take-level").value = 0;
   }
 
   function push(event) {
@@ -225,9 +391,10 @@ const sampler8Page = (() => {
     canvas.setPointerCapture(event.pointerId);
     startSound();
     const opens_prompt = at.y >= trace_end_y && at.y < menu_end_y && prompting_menu_items.includes(Math.floor(at.x / menu_item_width));
+    // Pressed where it was tapped: in full screen the line field opening moves the screen up.
+    pushButtons(event, heldBits(event));
     if (event.pointerType !== "mouse" && opens_prompt && event.button === 0) beginLine();
     else focusScreen();
-    pushButtons(event, heldBits(event));
     event.preventDefault();
   }
 
@@ -258,6 +425,7 @@ const sampler8Page = (() => {
   function beginLine() {
     Object.assign(line, { prompting: true, entered: false });
     clearLine();
+    showPrompt(); // in full screen the field shows only while a prompt is up
     line_field.focus();
   }
 
@@ -265,6 +433,7 @@ const sampler8Page = (() => {
     line.prompting = false;
     clearLine();
     if (document.activeElement === line_field) focusScreen();
+    showPrompt();
   }
 
   function clearLine() {
@@ -603,6 +772,7 @@ const sampler8Page = (() => {
       navigator.locks?.request(takeLock(take.id), () => new Promise((resolve) => (take.release = resolve)));
     }
     take.length = length;
+    showTakeProgress(name, start, length);
     if (performance.now() - take.stored_ms >= take_store_interval_ms) storeTake();
   }
 
@@ -690,11 +860,17 @@ const sampler8Page = (() => {
       item.sound.download = item.sound.textContent = name;
       item.wav.download = wavName(name);
       item.wav.textContent = "WAV";
+      const load = document.createElement("button");
+      load.type = "button";
+      load.textContent = "Load";
+      load.setAttribute("aria-label", `Load ${name}`);
+      load.addEventListener("click", () => loadByName(name));
       const forget = document.createElement("button");
       forget.type = "button";
       forget.textContent = "Forget";
       forget.addEventListener("click", () => forgetFile(name));
-      item.li.append(item.sound, item.about, item.wav, " ", forget);
+      forget.setAttribute("aria-label", `Forget ${name}`);
+      item.li.append(item.sound, item.about, item.wav, " ", load, " ", forget);
       written_list.append(item.li);
       written.links.set(name, item);
       if (written.links.size === 1) keepSafe();
@@ -751,7 +927,10 @@ const sampler8Page = (() => {
       const bytes = FS.readFile(path);
       listFile(name, bytes);
       const written_take = name === take.name ? take.id : null;
-      if (written_take !== null) letTakeGo();
+      if (written_take !== null) {
+        letTakeGo();
+        showTakeDone(name, bytes);
+      }
       storeFile(name, bytes, written_take);
     }
     written.nodes.clear();
@@ -884,7 +1063,7 @@ const sampler8Page = (() => {
   const head_bytes = 65536;
   const most_raw_bytes = 64 << 20; // far beyond the 256,000 bytes a load reads
 
-  async function addFile(file) {
+  async function addFile(file, added) {
     const no_name = `${file.name}: every name beside it is taken: nothing was added`;
     try {
       const head = new Uint8Array(await file.slice(0, head_bytes).arrayBuffer());
@@ -894,6 +1073,7 @@ const sampler8Page = (() => {
         const wanted = addedName(file.name);
         const name = await keepAdded(wanted, new Uint8Array(await file.arrayBuffer()));
         if (!name) return no_name;
+        added.push(name);
         return name === file.name ? `Added ${name}: load it with F4` : `Added ${file.name} as ${keptAs(name, wanted)}: load it with F4`;
       }
       await runtime_ready;
@@ -901,6 +1081,7 @@ const sampler8Page = (() => {
       const wanted = addedName(sound.name);
       const name = await keepAdded(wanted, sound.bytes);
       if (!name) return no_name;
+      added.push(name);
       const cut = sound.cut ? " (cut to the 255,968 samples a sound file holds)" : "";
       return `${file.name} was converted to ${keptAs(name, wanted)}: ${sound.seconds.toFixed(1)} s at rate code ${sound.rate_code}${cut}; load it with F4`;
     } catch (error) {
@@ -908,10 +1089,14 @@ const sampler8Page = (() => {
     }
   }
 
-  async function addFiles(files) {
+  // Files dropped on the page are added, and the first of them loaded, as a drop on the desktop's
+  // window loads it; picked files are only added.
+  async function addFiles(files, load_first = false) {
     const notes = [];
-    for (const file of files) notes.push(await addFile(file));
+    const added = [];
+    for (const file of files) notes.push(await addFile(file, added));
     if (notes.length) file_note.replaceChildren(...notes.map((note) => Object.assign(document.createElement("span"), { textContent: note })));
+    if (load_first && added.length) loadByName(added[0]);
     focusScreen();
   }
 
@@ -959,6 +1144,7 @@ const sampler8Page = (() => {
     document.getElementById("ended-text").textContent = text;
     document.getElementById("ended-status").textContent = status_text;
     ended.hidden = false;
+    showMarks();
     document.getElementById("restart").focus();
   }
 
@@ -982,7 +1168,7 @@ const sampler8Page = (() => {
 
   function toggleFullscreen() {
     if (document.fullscreenElement) document.exitFullscreen();
-    else document.getElementById("stage").requestFullscreen().catch(() => {});
+    else layout.requestFullscreen().catch(() => {});
   }
 
   // The service worker keeps this build's files for offline use. A newer build's worker waits
@@ -1123,6 +1309,8 @@ const sampler8Page = (() => {
     if (button.dataset.key) button.addEventListener("click", onBarKey);
   }
   document.getElementById("mark-side").addEventListener("click", toggleMarkSide);
+  for (const option of document.querySelectorAll("#options button")) option.addEventListener("click", toggleOption);
+  document.getElementById("demo").addEventListener("click", () => loadByName("demo.snd"));
   // A browser that knows no plain-text editing edits it as rich text, of which only the text counts.
   if (!line_field.isContentEditable) line_field.contentEditable = "true";
   line_field.addEventListener("input", onLineInput);
@@ -1134,7 +1322,7 @@ const sampler8Page = (() => {
   document.addEventListener("dragover", (event) => event.preventDefault());
   document.addEventListener("drop", (event) => {
     event.preventDefault();
-    addFiles(event.dataTransfer.files);
+    addFiles(event.dataTransfer.files, true);
   });
   document.getElementById("restart").addEventListener("click", () => location.reload());
   const fullscreen = document.getElementById("fullscreen");
@@ -1150,12 +1338,12 @@ const sampler8Page = (() => {
   // A phone's layout viewport is known only once the page is laid out, and changes as it turns.
   window.addEventListener("resize", fit);
   window.addEventListener("load", fit);
-  fit();
+  loadOptions();
   canvas.focus({ preventScroll: true });
   start();
 
   return {
-    yieldFor, waitForEvent, present, showPointer, soundRunning: () => sound.running, play, soundWake, soundRest,
+    yieldFor, waitForEvent, present, showText, showPointer, soundRunning: () => sound.running, play, soundWake, soundRest,
     takeSilenced, captureState: () => capture.state,
     captureOpen, captureClose, takeCapture, takeProgress, peekEvent: () => events[0], dropEvent: () => events.shift(),
     sound, firstFrameMs: () => first_frame_ms,

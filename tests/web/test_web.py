@@ -2,7 +2,9 @@
 offline starts and a new build's take-over; builds served in turn by a plain server whose files the
 HTTP cache keeps stale, a tab of the old build beside the new; the layout at a laptop's and a 1080p
 window's size and the file:// hint; a phone's touch alone (marks, zoom, play, a load typed in the
-line field, a take); the screen pixel for pixel against the scripted host, a file picked and audio
+line field, a take with its time shown); the page's additions (the screen filling any viewport, the
+marks' layer over an unchanged canvas, the screen's text in the accessibility tree, a load at a
+tap, the rate's hint, full screen with the line field, the page installable); the screen pixel for pixel against the scripted host, a file picked and audio
 files dropped and compared with the converter's, marks by clicks, zoom, a play heard on a tap of the
 page's audio graph, a recording offered as a sound file and as to-audio's WAV and kept in the
 browser's storage, files added over taken names kept beside them, tabs that share the kept files and
@@ -99,6 +101,9 @@ class Page:
         self.browser = browser
         browser.load(url)
         browser.wait_for("sampler8Page.firstFrameMs()")
+        if whole:  # the screen pixel for pixel: at a whole factor, and nothing of the page's drawn over it
+            browser.evaluate("for (const name of ['fill', 'marks']) { const option = document.getElementById(`option-${name}`); "
+                             "if (option.getAttribute('aria-checked') === 'true') option.click(); }")
         self.left, self.top, self.width, height = rect_of(browser, "screen")
         self.factor = int(self.width // 640)
         if whole and (self.width != 640 * self.factor or height != 480 * self.factor):
@@ -639,6 +644,8 @@ def check_dropped_audio(page):
         browser.call("Input.dispatchDragEvent", type=kind, x=page.left + 100, y=page.top + 100, data=drop)
     notes = browser.wait_for("(() => { const n = [...document.querySelectorAll('#file-note span')].map((s) => s.textContent); "
                              "return n.length === 2 && n; })()", timeout_s=60)
+    # The first file of a drop is loaded, as the desktop's window loads it.
+    browser.wait_for("document.getElementById('message-text').textContent === 'File to load: stereo 9545.snd'")
     for (wav, *_), note in zip(dropped_wavs, notes):
         name = wav[:-4] + ".snd"
         code, seconds, cut, tone_hz = dropped_sounds[name]
@@ -706,6 +713,127 @@ def microphone_browser(profile, **options):
         f"--use-file-for-fake-audio-capture={os.path.join(work, 'mic.wav')}"], **options)
 
 
+def shot_pixels(browser, name, width, height):
+    """The viewport as shown, its RGB bytes row by row."""
+    shot = os.path.join(work, f"{name}.png")
+    browser.screenshot(shot, {"x": 0, "y": 0, "width": width, "height": height})
+    return subprocess.run(["convert", shot, "-depth", "8", "rgb:-"], capture_output=True, check=True).stdout
+
+
+def screen_text(browser):
+    return browser.evaluate("[document.getElementById('status-text').textContent, "
+                            "document.getElementById('message-text').textContent]")
+
+
+def ax_names(browser):
+    """Every node's role and name in the engine's accessibility tree, and the live regions' text."""
+    nodes = browser.call("Accessibility.getFullAXTree")["nodes"]
+    named = [(node.get("role", {}).get("value"), node.get("name", {}).get("value", "")) for node in nodes
+             if not node.get("ignored")]
+    return named
+
+
+def check_page_ui(url):
+    """The page's own additions: the screen filling any viewport at 4:3 and the clicks mapped
+    through the scale; the marks' layer over the wave at the marks' columns, the canvas beneath as
+    the scripted host draws it, and the layer off at its switch; the screen's text in a live region
+    of the accessibility tree, every button named; the demo loaded at a tap; the rate's hint; full
+    screen on a phone with the line field and the bar in reach; and the page installable."""
+    browser = cdp.Browser(os.path.join(work, "profile-ui"))
+    try:
+        for width, height, touch in ((1920, 937, False), (820, 1180, True), (390, 844, True)):
+            viewport(browser, width, height, touch)
+            page = Page(browser, url, whole=False)
+            time.sleep(0.3)
+            left, top, w, h = rect_of(browser, "screen")
+            wide = browser.evaluate("document.documentElement.scrollWidth")
+            if abs(w * 3 - h * 4) > 4 or min(abs(w - width), abs(h - height)) > 2 or left < 0 or left + w > width or wide > width:
+                fail(f"at {width}x{height} the screen is {w}x{h} at {left},{top}, the page {wide} px wide")
+            print(f"scale: at {width}x{height} the screen is {w:.1f}x{h:.1f}")
+        # 390x844 by touch: a mark at x 100 and the right one at x 300, a step of 100 samples a column.
+        page.tap(100, 100)
+        tap_element(browser, "#mark-side")
+        page.tap(300, 100, buttons=2)
+        browser.wait_for("document.getElementById('status-text').textContent.startsWith('Left: 10000 Right: 30000')")
+        page.expect_canvas("ui-marks")
+        scale = page.width / 640
+
+        def colour(pixels, x):
+            at = (int(page.top + 200 * scale) * 390 + int(page.left + (x + 0.5) * scale)) * 3
+            return tuple(pixels[at:at + 3])
+        pixels = shot_pixels(browser, "ui-marks-shown", 390, 844)
+        grey = colour(pixels, 50)
+        shown = {x: colour(pixels, x) for x in (100, 200, 300, 400)}
+        if grey != (170, 170, 170) or shown[400] != grey or shown[100] == grey or shown[300] == grey or \
+                shown[200] == grey or shown[100] == shown[200] or shown[300] == shown[200]:
+            fail(f"the marks' layer shows {shown} beside the screen's {grey}")
+        page.tap(2 * 90 + 45, 325)  # zoomed at the left mark: section 15 from 9600, the mark at column 400
+        browser.wait_for("document.getElementById('status-text').textContent.endsWith('Section: 15')")
+        time.sleep(0.2)
+        hidden = browser.evaluate("['mark-left', 'mark-right'].map((id) => document.getElementById(id).hidden)")
+        pixels = shot_pixels(browser, "ui-zoomed", 390, 844)
+        zoomed = {x: colour(pixels, x) for x in (200, 400, 500)}
+        if hidden != [False, True] or zoomed[200] != grey or zoomed[400] == grey or zoomed[500] == grey:
+            fail(f"zoomed, the marks' lines are hidden {hidden} and the layer shows {zoomed}")
+        browser.evaluate("document.getElementById('option-marks').click()")
+        time.sleep(0.2)
+        pixels = shot_pixels(browser, "ui-marks-off", 390, 844)
+        if colour(pixels, 500) != grey:
+            fail(f"with the marks turned off the wave shows {colour(pixels, 500)} at column 500")
+        page.tap(2 * 90 + 45, 325)
+        # The screen's text, as a screen reader has it.
+        tap_element(browser, "#demo")
+        page.inputs += ["key:F4", "text:demo.snd", "key:Enter"]
+        browser.wait_for("document.getElementById('message-text').textContent === 'File to load: demo.snd'")
+        page.expect_canvas("ui-demo")
+        page.tap_bar("F4")
+        page.type_line("nosuch.snd")
+        page.tap_bar("Enter")
+        browser.wait_for("document.getElementById('message-text').textContent === 'Could not open nosuch.snd'")
+        names = ax_names(browser)
+        live = browser.evaluate("document.getElementById('screen-text').getAttribute('aria-live')")
+        unnamed = [role for role, name in names if role == "button" and not name.strip()]
+        if live != "polite" or ("StaticText", "Could not open nosuch.snd") not in names or unnamed:
+            fail(f"the live region is {live!r}, the tree's text {[n for r, n in names if r == 'StaticText'][:12]}, "
+                 f"buttons without a name: {len(unnamed)}")
+        page.tap_bar("F3")
+        page.type_line("hint.snd")
+        page.tap_bar("Enter")
+        browser.wait_for("document.getElementById('message-text').textContent === 'Rate:'")
+        hint = browser.evaluate("!document.getElementById('prompt-hint').hidden && document.getElementById('prompt-hint').textContent")
+        if not hint or "1 to 255" not in hint or "132" not in hint:
+            fail(f"at the Rate prompt the page says {hint!r}")
+        page.tap_bar("Escape")  # the rate line emptied; Enter then records at 132 until a key
+        page.tap_bar("Enter")
+        page.tap_bar("Enter")
+        time.sleep(0.5)
+        page.tap_bar("Escape")
+        time.sleep(0.5)
+        # Full screen on the phone: a tap on <load> brings the line field, focused, with the bar.
+        tap_element(browser, "#fullscreen")
+        browser.wait_for("document.fullscreenElement !== null")
+        time.sleep(0.3)
+        before = rect_of(browser, "screen")
+        page.left, page.top, page.width = before[:3]
+        page.tap(4 * 90 + 45, 325)
+        browser.wait_for("document.getElementById('message-text').textContent === 'File to load:'")
+        time.sleep(0.3)
+        reach = [name for name in ("screen", "line", "bar") if not in_view(browser, name, 390, 844)]
+        focused = browser.evaluate("document.activeElement.id")
+        if reach or focused != "line":
+            fail(f"in full screen at a prompt out of view: {reach}; the focus on {focused!r}")
+        page.type_line("demo.snd")
+        page.tap_bar("Enter")
+        browser.wait_for("document.getElementById('message-text').textContent === 'File to load: demo.snd'")
+        errors = browser.call("Page.getInstallabilityErrors")["installabilityErrors"]
+        if errors:
+            fail(f"Chromium finds the page not installable: {errors}")
+        print(f"page: the marks' layer at its columns over an unchanged canvas, zoomed and off; the screen's "
+              f"text in the accessibility tree; the rate's hint {hint!r}; full screen keeps the field; installable")
+    finally:
+        browser.close()
+
+
 def check_touch(url):
     """A phone: the whole screen in view upright and on its side, and touch alone sets both marks,
     zooms at a tap on the menu row, plays, loads a file by a name typed into the page's field and
@@ -751,11 +879,18 @@ def check_touch(url):
         page.tap_bar("Enter")
         page.tap_bar("Enter")
         time.sleep(1)
+        during = browser.evaluate("[document.title, document.getElementById('take-text').textContent, "
+                                  "document.getElementById('take-level').value]")
         page.tap_bar("Escape")
         browser.wait_for("[...document.querySelectorAll('#written a')].some((a) => a.download === 'take.snd')")
         take = downloaded(browser, "take.snd")
         if take[9] != 132 or len(take) < 16 + sample_rate / 2:
             fail(f"the take by touch has rate code {take[9]} and {len(take) - 16} samples")
+        after = browser.evaluate("[document.title, document.getElementById('take-text').textContent]")
+        # The fake microphone's tone at a quarter of full scale: 32 steps each side of 0x80.
+        if during[0] != "sampler8 - recording" or not re.fullmatch(r"Recording \d+\.\d s to take\.snd ", during[1]) or \
+                not 24 <= during[2] <= 40 or after != ["sampler8", f"Recorded {(len(take) - 16) / sample_rate:.1f} s to take.snd"]:
+            fail(f"during the take the page shows {during}, after it {after}")
         print(f"touch: both marks, zoom, play, a load and a take of {len(take) - 16} samples, by touch alone")
     finally:
         browser.close()
@@ -1063,6 +1198,7 @@ def run(url):
     check_builds()
     check_layout(url)
     check_touch(url)
+    check_page_ui(url)
     browser = microphone_browser("profile", size=laptop)
     try:
         page = Page(browser, url)
@@ -1107,7 +1243,7 @@ def run(url):
         # Forgotten, a file is no longer kept in the browser's storage.
         browser.ws.send(json.dumps({"id": 0, "method": "Runtime.evaluate", "params": {"expression": (
             "setTimeout(() => [...document.querySelectorAll('#written li')].find((li) => "
-            "li.textContent.startsWith('rec.snd')).querySelector('button').click())")}}))
+            "li.textContent.startsWith('rec.snd')).querySelector('button[aria-label^=Forget]').click())")}}))
         browser.wait_for_dialog()
         browser.call("Page.handleJavaScriptDialog", accept=True)
         if kept_bytes(browser, "rec.snd") != -1:

@@ -1,4 +1,5 @@
 // sampler8 in a browser page: the emulated PC on the web host, and the command loop.
+#include <emscripten.h>
 #include <sys/stat.h>
 
 #include <cstdlib>
@@ -7,6 +8,11 @@
 #include "platform/host/web/web_host.h"
 #include "platform/platform_reset.h"
 #include "viewer/command_loop.h"
+#include "viewer/view_state.h"
+
+// Whether the trace shows the zoomed view, one sample a column: the page's marks layer reads it,
+// as the status line tells the block and section but not the zoom. A read of what is drawn only.
+extern "C" EMSCRIPTEN_KEEPALIVE int web_view_zoomed() { return view.zoom; }
 
 int main() {
   // Emscripten starts with every permission bit masked, which would make new files unreadable;

@@ -14,6 +14,9 @@ EM_ASYNC_JS(void, page_wait_for_event, (), { await sampler8Page.waitForEvent(); 
 EM_JS(void, page_present, (const uint8_t* rgba),
       { sampler8Page.present(HEAPU8.subarray(rgba, rgba + 640 * 480 * 4)); });
 
+EM_JS(void, page_show_text, (const char* status, const char* message),
+      { sampler8Page.showText(UTF8ToString(status), UTF8ToString(message)); });
+
 EM_JS(void, page_show_pointer, (int visible, int keys_waiting),
       { sampler8Page.showPointer(visible != 0, keys_waiting != 0); });
 
@@ -62,6 +65,7 @@ uint64_t web_page_now_ns() { return uint64_t(page_now_ms() * 1e6); }
 void web_page_yield(int wait_ms, bool until_captured) { page_yield(wait_ms, until_captured); }
 void web_page_wait_for_event() { page_wait_for_event(); }
 void web_page_present(const uint8_t* rgba) { page_present(rgba); }
+void web_page_show_text(const char* status, const char* message) { page_show_text(status, message); }
 void web_page_show_pointer(bool visible, bool keys_waiting) { page_show_pointer(visible, keys_waiting); }
 void web_page_peek_event(WebEvent* event) { page_peek_event(event); }
 void web_page_drop_event() { page_drop_event(); }

@@ -14,6 +14,9 @@ void web_page_wait_for_event();
 
 // Shows 640x480 RGBA pixels on the canvas.
 void web_page_present(const uint8_t* rgba);
+// The text the screen shows on its status line and on its message box's line, UTF-8, told when
+// either changes.
+void web_page_show_text(const char* status, const char* message);
 // The system pointer over the canvas, shown while the mouse driver's count says visible; with it,
 // whether keys wait in the BIOS buffer, which tells the page that the program is back at its
 // commands once a prompt's Enter has been taken and the pointer shows.

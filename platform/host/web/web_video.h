@@ -1,6 +1,6 @@
 // The web host's screen: the framebuffer turned into RGBA pixels for the page's canvas, which
-// the page scales by a whole factor. Knows nothing of input or pacing; the caller decides when
-// a frame is due.
+// the page scales, and the text it shows told to the page. Knows nothing of input or pacing; the
+// caller decides when a frame is due.
 #pragma once
 #include <cstdint>
 
