@@ -143,6 +143,10 @@ void print_usage(std::FILE* out) {
     std::fprintf(out, "  %-26s %s\n", names, option.description);
   }
   std::fputs(
+      "\nScreen: the status line at the top shows both marks (sample offsets), the block and the\n"
+      "section. A block is 64,000 samples, shown whole (every 100th) or zoomed (F2) a section of\n"
+      "640 at a time; the marks bound what F1 plays, and the window draws them over the waveform.\n"
+      "At Rate: type 1 to 255, higher is faster; Enter alone is 132, about 9.5 kHz.\n"
       "\nKeys: F1 play, F2 zoom, F3 record, F4 load, PgUp and PgDn page, Esc quit.\n"
       "Mouse: in the waveform the left button sets the left mark and the right button the right\n"
       "mark; F1 plays from the left mark to the right one, and any key stops it. A left click on\n"
