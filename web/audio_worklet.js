@@ -5,10 +5,11 @@
 // plays the host hands frames over 20 to 300 ms ahead, and at once after a rest or a key, so the
 // queue keeps enough to bridge a late wake-up of the page.
 const prime_frames = 1200; // 25 ms at 48 kHz
-// Beyond this (425 ms, the host's lead and a slow start of the browser's sound) the queue has
-// drifted (the page's clock against the sound card's): the oldest frames are dropped back to the
-// prime level.
-const most_queued_frames = prime_frames + 19200;
+// Beyond this the queue has drifted (the page's clock against the sound card's): the oldest frames
+// are dropped back to the prime level. It holds the host's lead (300 ms) and the slowest start of a
+// browser's sound from rest, late rather than lost: Firefox takes up to 2 s to resume a suspended
+// context, and WebKit's output stalls for 1.3 s once it has started.
+const most_queued_frames = prime_frames + 3 * 48000;
 
 class Sampler8Output extends AudioWorkletProcessor {
   constructor() {

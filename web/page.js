@@ -42,7 +42,8 @@ const sampler8Page = (() => {
   const events = [];
   // The sound rests (its context suspended, so that neither the browser's audio thread nor the
   // sound server wakes) while the host sends nothing and the microphone is closed.
-  const sound = { context: null, output: null, starting: null, running: false, resting: true, awake: true, silenced: false };
+  const sound = { context: null, output: null, starting: null, running: false, resting: true, awake: true, silenced: false,
+                  held: null, watch: 0, stalls: localStorage.getItem("sampler8-output-stalls") === "yes" };
   const capture = { state: capture_state.closed, attempt: 0, stream: null, stop_listening: null, frames: [], queued: 0, lost: false };
   // The files the program writes, noticed as it closes them (the page keeps its own writes itself),
   // and the list of every kept file.
@@ -528,6 +529,7 @@ const sampler8Page = (() => {
       await context.audioWorklet.addModule(await worklets.audio);
       sound.output = new AudioWorkletNode(context, "sampler8-output", { numberOfInputs: 0, outputChannelCount: [1] });
       sound.output.connect(context.destination);
+      watchStart();
       await context.resume();
       sound.running = context.state === "running";
       sound_note.hidden = sound.running;
@@ -538,12 +540,58 @@ const sampler8Page = (() => {
   }
 
   function play(frames) {
-    if (sound.running) sound.output.port.postMessage(frames, [frames.buffer]);
+    if (!sound.running) return;
+    if (sound.held) sound.held.push(frames);
+    else sound.output.port.postMessage(frames, [frames.buffer]);
   }
 
   function silence() {
     if (sound.running) sound.output.port.postMessage("drop");
+    if (sound.held) sound.held = [];
     sound.silenced = true;
+  }
+
+  // Some engines' output stalls as it starts from rest: WebKit's clock stops for a second once
+  // resumed, and what its audio thread rendered before the stall is never heard; Firefox's resume
+  // can take 2 s. The context's clock is watched as it starts; once an engine has been seen to
+  // stall, a play from rest is held in the page until the clock has kept the page's pace for
+  // steady_ms, and so starts late instead of cut short.
+  const steady_ms = 150;
+  const stall_ms = 200; // a clock still stopped this long after the start is a stall
+  const look_ms = 10;
+
+  function watchStart() {
+    const context = sound.context;
+    const watch = ++sound.watch; // a later start takes over the watch
+    const began_ms = performance.now();
+    let last = [began_ms, context.currentTime];
+    let steady_since = null;
+    if (sound.stalls) sound.held = [];
+    const look = () => {
+      if (watch !== sound.watch) return;
+      if (!sound.awake) return (sound.held = null);
+      const now = [performance.now(), context.currentTime];
+      const pace = ((now[1] - last[1]) * 1000) / (now[0] - last[0]);
+      const keeping = context.state === "running" && pace > 0.5 && pace < 2;
+      if (!keeping && now[0] - began_ms > stall_ms) noteStall();
+      steady_since = keeping ? steady_since ?? last[0] : null;
+      last = now;
+      if (steady_since !== null && now[0] - steady_since >= steady_ms) return releaseHeld();
+      setTimeout(look, look_ms);
+    };
+    setTimeout(look, look_ms);
+  }
+
+  function noteStall() {
+    if (sound.stalls) return;
+    sound.stalls = true;
+    localStorage.setItem("sampler8-output-stalls", "yes");
+  }
+
+  function releaseHeld() {
+    const held = sound.held || [];
+    sound.held = null;
+    for (const frames of held) sound.output.port.postMessage(frames, [frames.buffer]);
   }
 
   function takeSilenced() {
@@ -556,8 +604,14 @@ const sampler8Page = (() => {
     const awake = !sound.resting || capture.state === capture_state.pending || capture.state === capture_state.running;
     if (!sound.running || awake === sound.awake) return;
     sound.awake = awake;
-    if (awake) sound.context.resume();
-    else sound.context.suspend();
+    if (awake) {
+      sound.context.resume();
+      watchStart();
+    } else {
+      sound.context.suspend();
+      sound.held = null;
+      ++sound.watch;
+    }
   }
 
   function soundWake() {
@@ -569,6 +623,7 @@ const sampler8Page = (() => {
   function soundRest() {
     sound.resting = true;
     if (sound.running) sound.output.port.postMessage("drop");
+    if (sound.held) sound.held = [];
     settleSound();
   }
 
