@@ -68,6 +68,7 @@ struct DesktopHost {
   bool smooth_output;             // asked for on the command line, for the sound's opening
   bool open_fullscreen;           // asked for on the command line, done once the window is open
   bool sound_driver_was_running;  // at the slice before
+  uint16_t key_tail_dropped_at;   // the keyboard buffer's tail when a key last dropped the sound
   int break_signal;               // caught and not yet passed on: its number, and when it came
   uint64_t break_signal_ns;
 } host;
@@ -328,9 +329,15 @@ void host_slice(uint64_t now_ticks) {
     host.last_input_ns = pace.wall_ns;
     desktop_input_pump(pace.wall_ns, behind_ms);
     desktop_video_show_pointer(mouse_driver_pointer().visible);
-    // The key stops the play at the sound heard so far: the rest of the lead is the key's.
-    bool key_waiting = bda_keyboard_head() != bda_keyboard_tail();
-    if (key_waiting && desktop_audio_drop_unheard()) restart_clock();
+    // The key stops the play at the sound heard so far: the rest of the lead is the key's. Once
+    // for each key: while it waits to be read the tail its stop left is heard out, not cut again.
+    uint16_t key_tail = bda_keyboard_tail();
+    if (bda_keyboard_head() == key_tail) {
+      host.key_tail_dropped_at = 0;  // no tail is 0: the buffer lies beyond it
+    } else if (key_tail != host.key_tail_dropped_at && desktop_audio_drop_unheard()) {
+      host.key_tail_dropped_at = key_tail;
+      restart_clock();
+    }
   }
   desktop_file_argument_type();
   desktop_title_slice(sound_driver_running);
