@@ -25,6 +25,7 @@ struct PulseIn {
   const int16_t* fragment;  // the one being read (nullptr: a hole, read as silence)
   size_t fragment_read, fragment_left;
   pa_usec_t looked_us;  // when a read last looked at the connection
+  bool drained;         // the last look found no fragment waiting
 } pulse;
 
 enum class Progress { waiting, ready, failed };
@@ -62,20 +63,23 @@ bool lost() {
   return true;
 }
 
-// The next fragment the server has sent, looking at the connection once if none waits (and a look
-// is due). A wait for fragments may have found the connection failed already.
+// The next fragment the server has sent, looking at the connection once if none waits and a look
+// is due. Once the queue was found empty it is not looked at again until a wait has seen a
+// fragment come or a look is due: even a look at the queue alone is a system call. A wait may have
+// found the connection failed already.
 bool next_fragment() {
+  pa_usec_t now = pa_rtclock_now();
+  bool look_due = now - pulse.looked_us >= look_interval_us;
+  if ((pulse.drained && !look_due) || lost()) return false;
   const void* data = nullptr;
   size_t bytes = 0;
-  if (lost()) return false;
-  if (pa_stream_peek(pulse.stream, &data, &bytes) == 0 && bytes == 0) {
-    pa_usec_t now = pa_rtclock_now();
-    if (now - pulse.looked_us < look_interval_us) return false;
+  if (pa_stream_peek(pulse.stream, &data, &bytes) == 0 && bytes == 0 && look_due) {
     pulse.looked_us = now;
     for (int i = 0; i < dispatches_per_read && pa_mainloop_iterate(pulse.loop, 0, nullptr) > 0; ++i) {
     }
     if (lost() || pa_stream_peek(pulse.stream, &data, &bytes) < 0) return false;
   }
+  pulse.drained = bytes == 0;
   if (bytes == 0) return false;
   pulse.fragment = static_cast<const int16_t*>(data);
   pulse.fragment_read = 0;
@@ -138,6 +142,7 @@ bool desktop_pulse_in_wait(uint64_t limit_us) {
       return false;
     }
   }
+  pulse.drained = false;
   return pulse.stream != nullptr;
 }
 
