@@ -115,8 +115,10 @@ const uint32_t* scaled_row(int source, int width, const uint32_t colours[16]) {
   const uint8_t* pixels = framebuffer.pixels[source];
   for (int x = 0; x < width; ++x) {
     PixelTap tap = video.column_taps[x];
-    uint32_t colour = colours[pixels[tap.source]];
-    row.pixels[x] = tap.next_weight ? mix(colour, colours[pixels[tap.source + 1]], tap.next_weight) : colour;
+    uint8_t index = pixels[tap.source];
+    // Most borders lie between two pixels of one colour, which need no blend.
+    bool blended = tap.next_weight && pixels[tap.source + 1] != index;
+    row.pixels[x] = blended ? mix(colours[index], colours[pixels[tap.source + 1]], tap.next_weight) : colours[index];
   }
   row.source = source;
   return row.pixels;
@@ -129,8 +131,15 @@ int border_x(const FrameLayout& layout, int border) { return border * layout.wid
 // a screen column wide.
 void paint_marks(uint32_t* row, const FrameLayout& layout, const MarksLayer& layer, SDL_PixelFormat* format) {
   uint32_t tint = SDL_MapRGB(format, 0x40, 0x80, 0xFF);
-  for (int x = border_x(layout, layer.span_first); x < border_x(layout, layer.span_end); ++x) {
-    row[x] = mix(row[x], tint, span_tint_weight);
+  // A row is runs of few colours: each run's tint is worked out once.
+  int first = border_x(layout, layer.span_first), end = border_x(layout, layer.span_end);
+  uint32_t plain = first < end ? row[first] : 0, tinted = mix(plain, tint, span_tint_weight);
+  for (int x = first; x < end; ++x) {
+    if (row[x] != plain) {
+      plain = row[x];
+      tinted = mix(plain, tint, span_tint_weight);
+    }
+    row[x] = tinted;
   }
   int thickness = std::max(1, (layout.width + screen_width / 2) / screen_width);
   auto line = [&](int border, uint32_t colour) {
@@ -157,7 +166,9 @@ void paint_frame(SDL_Surface* target, const FrameLayout& layout, const RowSpan& 
     const uint32_t* pixels = scaled_row(tap.source, layout.width, colours);
     if (tap.next_weight) {
       const uint32_t* next = scaled_row(tap.source + 1, layout.width, colours);
-      for (int x = 0; x < layout.width; ++x) video.blended_row[x] = mix(pixels[x], next[x], tap.next_weight);
+      for (int x = 0; x < layout.width; ++x) {
+        video.blended_row[x] = pixels[x] == next[x] ? pixels[x] : mix(pixels[x], next[x], tap.next_weight);
+      }
       pixels = video.blended_row;
     }
     // The layer covers the window rows whose middle lies in the waveform.
