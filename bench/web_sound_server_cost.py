@@ -2,8 +2,10 @@
 """What the browser page costs through a real sound server, beside peers doing the same work.
 
 A private PulseAudio server with a null sink (../shared/tools/sound-server, or SOUND_SERVER_TOOL) is
-headless Chromium's sound device (PULSE_SERVER). Every CPU figure is all of Chromium's processes
-and the server's, each from /proc (every thread's run time); wake-ups are their context switches.
+the browser's sound device (PULSE_SERVER): headless Chromium's, headless Firefox's, or WebKitGTK's
+MiniBrowser's on an Xvfb of its own (ENGINE); each peer runs in the same engine. Every CPU figure is
+all of the browser's processes (WebKit's Xvfb, which draws its window, too) and the server's, each
+from /proc (every thread's run time); wake-ups are their context switches.
 At rest the browser does its own work every few tens of seconds whatever page it shows (its
 network service, its memory dumps, a garbage collection of the page's heap), each a burst of 0.3 to
 2 % of a core for a few seconds where the rest read 0.02 to 0.05 %, mostly at the same moments
@@ -30,9 +32,10 @@ In one run, each figure beside its peer:
   key to sound           F1 from rest to the tone's first frame on the sink's monitor (median of
   key to silence         PLAYS), and a key 1 s into the play to its last loud frame there, against
                          the minimal page's F1 and its key that empties the worklet's queue
-Each key's moment is taken just before it is sent over the DevTools protocol, the same for both
-pages. Prints figures; asserts none.
-Usage: web_sound_server_cost.py BUILD_DIR [PLAYS]   (the browser build in BUILD_DIR/web/site)
+Each key's moment is taken just before it is sent to the browser (DevTools, BiDi or WebDriver),
+the same for both pages. Prints figures; asserts none.
+Usage: web_sound_server_cost.py BUILD_DIR [PLAYS] [ENGINE]   (the browser build in BUILD_DIR/web/site;
+ENGINE chromium, the default, firefox or webkit)
 """
 import math
 import os
@@ -46,12 +49,13 @@ import time
 
 here = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(here, "..", "tests", "web"))
-import cdp  # noqa: E402
+import engine  # noqa: E402
 import sound_monitor  # noqa: E402
 from sound_monitor import cpu_and_switches, monitor_hz  # noqa: E402
 
 build = os.path.abspath(sys.argv[1] if len(sys.argv) > 1 else "build")
 plays = int(sys.argv[2]) if len(sys.argv) > 2 else 3
+engine_name = sys.argv[3] if len(sys.argv) > 3 else "chromium"
 site = os.path.join(build, "web", "site")
 server_tool = os.environ.get("SOUND_SERVER_TOOL", os.path.join(here, "..", "..", "shared", "tools", "sound-server"))
 work = tempfile.mkdtemp(prefix="sampler8-web-server-cost-")
@@ -79,7 +83,8 @@ def process_tree(root):
 def over(seconds, *watched):
     """% of one core and wake-ups a second of all of Chromium's processes and the server, for each
     (browser, server) watched over the same stretch."""
-    pids = [process_tree(browser.process.pid) + [server] for browser, server in watched]
+    pids = [[p for root in getattr(browser, "roots", [browser.process.pid]) for p in process_tree(root)] + [server]
+            for browser, server in watched]
     before = [[cpu_and_switches(p) for p in group] for group in pids]
     start = time.monotonic_ns()
     time.sleep(seconds)
@@ -185,17 +190,15 @@ def load_keys(browser):
 
 def measure_sampler8(url, empty_url, server, empty_server, results, empty):
     """sampler8's page, at rest beside the empty page, then playing."""
-    browser = cdp.Browser(os.path.join(work, "profile-sampler8"))
-    peer = cdp.Browser(os.path.join(work, "profile-empty"), env={**os.environ, **empty_server})
+    browser = engine.open_browser(engine_name, os.path.join(work, "profile-sampler8"))
+    peer = engine.open_browser(engine_name, os.path.join(work, "profile-empty"), env={**os.environ, **empty_server})
     try:
         browser.load(url)
         peer.load(empty_url + "empty.html")
         browser.wait_for("sampler8Page.firstFrameMs()")
         watched = ((browser, server), (peer, int(empty_server["SOUND_SERVER_PID"])))
         rest_seconds(watched, (results, empty), "before the first key")
-        node = browser.call("DOM.querySelector", nodeId=browser.call("DOM.getDocument")["root"]["nodeId"],
-                            selector="#pick")
-        browser.call("DOM.setFileInputFiles", files=[os.path.join(work, "tone.snd")], nodeId=node["nodeId"])
+        browser.pick("#pick", [os.path.join(work, "tone.snd")])
         browser.wait_for("document.getElementById('file-note').textContent.includes('tone.snd')")
         load_keys(browser)
         load_keys(peer)
@@ -209,7 +212,7 @@ def measure_sampler8(url, empty_url, server, empty_server, results, empty):
 
 
 def measure_minimal(url, server, results):
-    browser = cdp.Browser(os.path.join(work, "profile-minimal"))
+    browser = engine.open_browser(engine_name, os.path.join(work, "profile-minimal"))
     try:
         browser.load(url + "minimal_sound.html")
         time.sleep(1)
@@ -259,7 +262,7 @@ def main():
         peers.kill()
         subprocess.run([server_tool, "stop", server_dir])
         subprocess.run([server_tool, "stop", empty_dir])
-    print(f"{'':24}{'sampler8':>22}{'peer':>22}  ratio   peer")
+    print(f"{engine_name:24}{'sampler8':>22}{'peer':>22}  ratio   peer")
     for figure, peer, name in (("before the first key", empty, "an empty page"),
                                ("waiting for a command", empty, "an empty page"),
                                ("playing at 132", minimal, "the minimal page")):

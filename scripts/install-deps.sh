@@ -20,7 +20,8 @@ test_packages=(
   pipewire pipewire-pulse wireplumber dbus       # the same through PipeWire, as most desktops now run
   desktop-file-utils shared-mime-info libglib2.0-bin groff-base librsvg2-bin  # the install tree
   appstream lintian                         # the software centres' entry, the .deb's checks
-  chromium                                  # the browser that the browser version's test drives
+  chromium firefox-esr webkit2gtk-driver    # the engines that the browser version's tests drive
+  lame                                      # an MP3 for the page to add
 )
 # Debian's Emscripten, and the node and acorn that its JavaScript tools run on.
 web_packages=(emscripten nodejs node-acorn)

@@ -67,14 +67,18 @@ const sampler8Microphone = (() => {
   }
 
   // A track stopped by a script tells no event, and its source goes on in silence: its state
-  // tells, looked at with each block.
+  // tells, looked at with each block. Until the microphone's sound has reached it, the source of a
+  // stream just opened gives exact zeros (Firefox's for over a second while its audio starts from
+  // rest): they are not the microphone's, and the host waits for its first frames instead.
   async function listenByWorklet(stream, context, worklet_url, keep, lost) {
     await context.audioWorklet.addModule(worklet_url);
     const source = context.createMediaStreamSource(stream);
     const node = new AudioWorkletNode(context, "sampler8-microphone", { outputChannelCount: [1] });
     const track = stream.getAudioTracks()[0];
+    let sounding = false;
     node.port.onmessage = (message) => {
-      keep(message.data);
+      sounding ||= message.data.some((value) => value !== 0);
+      if (sounding) keep(message.data);
       if (track.readyState === "ended") lost();
     };
     source.connect(node);

@@ -40,10 +40,12 @@ const sampler8Page = (() => {
   const controls = document.getElementById("controls");
 
   const events = [];
+  const output_starts_key = "sampler8-output-starts";
   // The sound rests (its context suspended, so that neither the browser's audio thread nor the
   // sound server wakes) while the host sends nothing and the microphone is closed.
   const sound = { context: null, output: null, starting: null, running: false, resting: true, awake: true, silenced: false,
-                  held: null, watch: 0, stalls: localStorage.getItem("sampler8-output-stalls") === "yes" };
+                  suspending: null, suspended: false, held: null, watch: 0,
+                  starts: localStorage.getItem(output_starts_key) || "" };
   const capture = { state: capture_state.closed, attempt: 0, stream: null, stop_listening: null, frames: [], queued: 0, lost: false };
   // The files the program writes, noticed as it closes them (the page keeps its own writes itself),
   // and the list of every kept file.
@@ -552,43 +554,49 @@ const sampler8Page = (() => {
   }
 
   // Some engines' output stalls as it starts from rest: WebKit's clock stops for a second once
-  // resumed, and what its audio thread rendered before the stall is never heard; Firefox's resume
-  // can take 2 s. The context's clock is watched as it starts; once an engine has been seen to
-  // stall, a play from rest is held in the page until the clock has kept the page's pace for
-  // steady_ms, and so starts late instead of cut short.
+  // resumed, and what its audio thread rendered meanwhile is never heard; Firefox's resume can
+  // take 2 s. The context's clock is watched as it starts, and a play from rest is held in the page
+  // until the clock has kept the page's pace for steady_ms, so that it starts late instead of cut
+  // short; an engine whose output has started clean clean_starts times, and never stalled, plays
+  // at once (the starts seen are kept in the browser: "stalls", or a run of "c"s).
   const steady_ms = 150;
   const stall_ms = 200; // a clock still stopped this long after the start is a stall
+  const pace_ms = 50; // the clock's pace over this long (it moves by its callbacks' 10 to 20 ms)
   const look_ms = 10;
+  const longest_hold_ms = 2500; // within the output's queue, which then drops
+  const clean_starts = 3;
 
   function watchStart() {
     const context = sound.context;
     const watch = ++sound.watch; // a later start takes over the watch
     const began_ms = performance.now();
-    let last = [began_ms, context.currentTime];
+    const seen = [[began_ms, context.currentTime]];
     let steady_since = null;
-    if (sound.stalls) sound.held = [];
+    let stalled = false;
+    if (sound.starts.length < clean_starts || sound.starts === "stalls") sound.held = [];
     const look = () => {
       if (watch !== sound.watch) return;
       if (!sound.awake) return (sound.held = null);
       const now = [performance.now(), context.currentTime];
-      const pace = ((now[1] - last[1]) * 1000) / (now[0] - last[0]);
-      const keeping = context.state === "running" && pace > 0.5 && pace < 2;
-      if (!keeping && now[0] - began_ms > stall_ms) noteStall();
-      steady_since = keeping ? steady_since ?? last[0] : null;
-      last = now;
-      if (steady_since !== null && now[0] - steady_since >= steady_ms) return releaseHeld();
+      seen.push(now);
+      while (now[0] - seen[1][0] >= pace_ms) seen.shift();
+      const then = seen[0];
+      const pace = ((now[1] - then[1]) * 1000) / (now[0] - then[0]);
+      const keeping = context.state === "running" && now[0] - then[0] >= pace_ms && pace > 0.5 && pace < 2;
+      stalled ||= !keeping && now[0] - began_ms > stall_ms;
+      steady_since = keeping ? steady_since ?? then[0] : null;
+      const steady = steady_since !== null && now[0] - steady_since >= steady_ms;
+      if (steady || now[0] - began_ms >= longest_hold_ms) return started(stalled);
       setTimeout(look, look_ms);
     };
     setTimeout(look, look_ms);
   }
 
-  function noteStall() {
-    if (sound.stalls) return;
-    sound.stalls = true;
-    localStorage.setItem("sampler8-output-stalls", "yes");
-  }
-
-  function releaseHeld() {
+  function started(stalled) {
+    if (sound.starts !== "stalls" && sound.starts.length < clean_starts) {
+      sound.starts = stalled ? "stalls" : sound.starts + "c";
+      localStorage.setItem(output_starts_key, sound.starts);
+    }
     const held = sound.held || [];
     sound.held = null;
     for (const frames of held) sound.output.port.postMessage(frames, [frames.buffer]);
@@ -600,17 +608,26 @@ const sampler8Page = (() => {
     return silenced;
   }
 
+  // The context is suspended once the sound has rested this long: Firefox takes 2 s to resume one
+  // suspended less than 2 s before, so a take or a play soon after another would start that late.
+  const rest_linger_ms = 2000;
+
   function settleSound() {
     const awake = !sound.resting || capture.state === capture_state.pending || capture.state === capture_state.running;
     if (!sound.running || awake === sound.awake) return;
     sound.awake = awake;
+    clearTimeout(sound.suspending);
     if (awake) {
       sound.context.resume();
-      watchStart();
+      if (sound.suspended) watchStart();
+      sound.suspended = false;
     } else {
-      sound.context.suspend();
       sound.held = null;
       ++sound.watch;
+      sound.suspending = setTimeout(() => {
+        sound.context.suspend();
+        sound.suspended = true;
+      }, rest_linger_ms);
     }
   }
 

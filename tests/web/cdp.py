@@ -100,6 +100,12 @@ class Tab:
                 raise AssertionError("timed out waiting for a dialog")
             self._receive_one()
 
+    def accept_prompt(self, timeout_s=10):
+        """Says yes to the dialog the page opens next (one opened since the last is taken)."""
+        self.wait_for_dialog(timeout_s)
+        self.events = [e for e in self.events if e.get("method") != "Page.javascriptDialogOpening"]
+        self.call("Page.handleJavaScriptDialog", accept=True)
+
     def _receive_one(self):
         message = json.loads(self.ws.receive())
         if "id" not in message:
@@ -141,6 +147,11 @@ class Tab:
     def mouse(self, kind, x, y, button="none"):
         self.call("Input.dispatchMouseEvent", type=kind, x=x, y=y, button=button,
                   clickCount=1 if kind != "mouseMoved" else 0)
+
+    def pick(self, selector, paths):
+        """Files given to a file input at once, as its dialog gives them."""
+        node = self.call("DOM.querySelector", nodeId=self.call("DOM.getDocument")["root"]["nodeId"], selector=selector)
+        self.call("DOM.setFileInputFiles", files=paths, nodeId=node["nodeId"])
 
     def screenshot(self, path, clip):
         data = self.call("Page.captureScreenshot", format="png", clip={**clip, "scale": 1})["data"]

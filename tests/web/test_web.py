@@ -1266,4 +1266,6 @@ def run(url):
         browser.close()
 
 
-main()
+# The other engines' test (test_engines.py) takes its helpers from here.
+if __name__ == "__main__":
+    main()

@@ -30,6 +30,11 @@ constexpr uint64_t idle_reads_ticks = 250 * ticks_per_ms;
 // waits is no longer waited for.
 constexpr CaptureDelivery capture_from_page{480, 0, 960};
 constexpr int longest_wait_without_frames = 25;
+// The first read holds the machine until the microphone's first frames, as the desktop's does, for
+// as many waits as this (3 s): the take then starts with them instead of silence, which in an
+// engine whose audio starts slowly from rest (Firefox's, 1.4 to 2 s) began every take. A
+// microphone the browser still asks the user for is then read as silence until it comes.
+constexpr int longest_wait_for_first_frames = 150;
 
 struct AudioIn {
   bool open;
@@ -39,6 +44,7 @@ struct AudioIn {
   uint64_t frames_at_start;     // how many came then
   uint64_t frames_pushed;
   int waits_without_frames;
+  int waits_for_first_frames;
   CaptureSampler sampler;
   int16_t frames[4096];
 } in;
@@ -63,6 +69,7 @@ int host_sampling_input(uint64_t at_ticks) {
     in.open = true;
     in.metering = false;
     in.frames_pushed = 0;
+    in.waits_for_first_frames = 0;
   }
   in.last_read_ticks = at_ticks;
   return capture_sampler_level(in.sampler, at_ticks);
@@ -85,6 +92,9 @@ void web_audio_in_slice(uint64_t now_ticks) {
 }
 
 bool web_audio_in_waits_for_frames(uint64_t now_ticks) {
+  if (in.open && in.frames_pushed == 0 && web_page_capture_state() != WebCapture::unavailable) {
+    return ++in.waits_for_first_frames <= longest_wait_for_first_frames;
+  }
   if (!in.metering || frames_short(now_ticks) < capture_from_page.late_frames) {
     in.waits_without_frames = 0;
     return false;
