@@ -1,10 +1,12 @@
-"""The browser version end to end in another engine than the Chromium test's own, each through a
-private sound server as a user hears it: Chromium, Firefox (WebDriver BiDi) or WebKitGTK's
-MiniBrowser (WebDriver). The first frame, the demo loaded at F4 and marks set by the mouse, pixel
-for pixel against the scripted host; a play of three tones heard whole at the sink's monitor and a
-key silencing a play there; a take from the engine's fake microphone holding its tone, offered as
-to-audio's WAV; a reload mid-take offering the take back; a WAV and an MP3 added and loaded; and a
-restart with the network off. The helpers are the Chromium test's.
+"""The browser version end to end in one engine, through a private sound server as a user hears
+it: Chromium (DevTools), Firefox (WebDriver BiDi) or WebKitGTK's MiniBrowser (WebDriver). The
+first frame, the demo loaded at F4 and marks set by the mouse, pixel for pixel against the scripted
+host; a play of three tones heard whole at the sink's monitor, twice from rest, and a key silencing
+a play there; a take from the engine's fake microphone holding its tone, offered as to-audio's WAV;
+a reload mid-take offering the take back; a WAV and an MP3 added and loaded; and a restart with the
+network off. The helpers are the Chromium test's (test_web.py). Where an engine's driver cannot do
+what a user does (WebKitGTK's automation loses a right button's release and asks no beforeunload
+question), the driver or the test says how it goes instead.
 Usage: test_engines.py SITE_DIR NATIVE_BUILD_DIR ENGINE   (chromium, firefox or webkit)"""
 import math
 import os
