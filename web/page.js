@@ -531,7 +531,7 @@ const sampler8Page = (() => {
       await context.audioWorklet.addModule(await worklets.audio);
       sound.output = new AudioWorkletNode(context, "sampler8-output", { numberOfInputs: 0, outputChannelCount: [1] });
       sound.output.connect(context.destination);
-      watchStart();
+      watchStart(false); // a device's first opening may be slow in any engine: not judged
       await context.resume();
       sound.running = context.state === "running";
       sound_note.hidden = sound.running;
@@ -566,14 +566,14 @@ const sampler8Page = (() => {
   const longest_hold_ms = 2500; // within the output's queue, which then drops
   const clean_starts = 3;
 
-  function watchStart() {
+  function watchStart(judged = true) {
     const context = sound.context;
     const watch = ++sound.watch; // a later start takes over the watch
     const began_ms = performance.now();
     const seen = [[began_ms, context.currentTime]];
     let steady_since = null;
     let stalled = false;
-    if (sound.starts.length < clean_starts || sound.starts === "stalls") sound.held = [];
+    if (!judged || sound.starts.length < clean_starts || sound.starts === "stalls") sound.held = [];
     const look = () => {
       if (watch !== sound.watch) return;
       if (!sound.awake) return (sound.held = null);
@@ -583,20 +583,26 @@ const sampler8Page = (() => {
       const then = seen[0];
       const pace = ((now[1] - then[1]) * 1000) / (now[0] - then[0]);
       const keeping = context.state === "running" && now[0] - then[0] >= pace_ms && pace > 0.5 && pace < 2;
-      stalled ||= !keeping && now[0] - began_ms > stall_ms;
+      if (!keeping && now[0] - began_ms > stall_ms && !stalled) {
+        stalled = true;
+        if (judged) noteStart("stalls");
+      }
       steady_since = keeping ? steady_since ?? then[0] : null;
       const steady = steady_since !== null && now[0] - steady_since >= steady_ms;
-      if (steady || now[0] - began_ms >= longest_hold_ms) return started(stalled);
+      if (steady || now[0] - began_ms >= longest_hold_ms) return started(judged, stalled);
       setTimeout(look, look_ms);
     };
     setTimeout(look, look_ms);
   }
 
-  function started(stalled) {
-    if (sound.starts !== "stalls" && sound.starts.length < clean_starts) {
-      sound.starts = stalled ? "stalls" : sound.starts + "c";
-      localStorage.setItem(output_starts_key, sound.starts);
-    }
+  function noteStart(seen) {
+    if (sound.starts === "stalls" || sound.starts.length >= clean_starts) return;
+    sound.starts = seen === "stalls" ? seen : sound.starts + seen;
+    localStorage.setItem(output_starts_key, sound.starts);
+  }
+
+  function started(judged, stalled) {
+    if (judged && !stalled) noteStart("c");
     const held = sound.held || [];
     sound.held = null;
     for (const frames of held) sound.output.port.postMessage(frames, [frames.buffer]);
