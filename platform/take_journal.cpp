@@ -80,8 +80,8 @@ void say_once(bool& said, const char* what, int error) {
 // The journal's thread: registers the take once it has begun, then copies what is new and syncs
 // it, each interval, until told to stop.
 void keep_on_disk() {
-  bool registered = false, register_failed = false, write_failed = false;
-  uint32_t flushed = 0;
+  bool registered = false, register_failed = false, write_failed = false, folder_synced = false;
+  uint32_t flushed = 0, synced = 0;
   std::unique_lock<std::mutex> held(journal.lock);
   for (;;) {
     journal.wake.wait_for(held, flush_interval);
@@ -112,8 +112,11 @@ void keep_on_disk() {
       }
       flushed += uint32_t(put);
     }
-    fdatasync(journal.fd);
-    fsync(journal.folder_fd);
+    // The file's name in its folder needs keeping once; after that only what is new is synced: each
+    // sync wakes the thread again when the disk is done.
+    if (flushed != synced) fdatasync(journal.fd);
+    synced = flushed;
+    if (!folder_synced) folder_synced = fsync(journal.folder_fd) == 0;
     held.lock();
   }
 }

@@ -207,8 +207,9 @@ void send_unsent() {
 // silence nothing more is written, and the stream closes once it has played what it holds.
 void server_slice(uint64_t now_ticks) {
   if (out.resting) {
-    // A key after the player stopped, while its last frames and tail are still queued.
-    if (std::exchange(out.drop_unheard, false)) pulse_out_flush();
+    // A key after the player stopped, while its last frames and tail are still queued: the next
+    // sound, which may follow at once, goes to a stream of its own.
+    if (std::exchange(out.drop_unheard, false)) pulse_out_cut();
     if (out.writes.empty()) {
       pulse_out_wind_down();
       return;
