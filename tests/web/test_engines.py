@@ -186,6 +186,9 @@ def check_offline(browser, url, server):
 
 
 def main():
+    if not os.access(sound_server, os.X_OK):
+        print(f"skipped: no sound server tool at {sound_server}")
+        return
     write_fixtures()
     server_dir = start_sound_server()
     server, url = shared.serve(shared.site)
