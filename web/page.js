@@ -564,7 +564,7 @@ const sampler8Page = (() => {
   const pace_ms = 50; // the clock's pace over this long (it moves by its callbacks' 10 to 20 ms)
   const look_ms = 10;
   const longest_hold_ms = 2500; // within the output's queue, which then drops
-  const clean_starts = 3;
+  const clean_starts = 2;
 
   function watchStart(judged = true) {
     const context = sound.context;
