@@ -28,9 +28,6 @@ write_tone "$work/tone.snd" 500 255984
 played_samples() { echo $(($1 * 100 / 16 * 16)); }
 
 # Loads the tone and plays the cases: play_cases [VARIABLE=VALUE...] for the program's environment.
-# Each play is given its length and `after_play_s` before what comes next: a key silences what a
-# server has yet to play, so there each play is given time to be heard out first.
-after_play_s=0.05
 play_cases() {
   launch "$@"
   keys F4
@@ -51,9 +48,9 @@ play_cases() {
     fi
     sleep "$pause"
     keys F1
-    sleep "$(python3 -c "print($(played_samples "$column") * $period_s + $after_play_s)")"
+    sleep "$(python3 -c "print($(played_samples "$column") * $period_s + 0.05)")"
   done
-  sleep "$(python3 -c "print(0.3 + $after_play_s)")"
+  sleep 0.3
   quit_program
 }
 
@@ -106,7 +103,7 @@ heard_through_server() {
   parec -d null.monitor --format=s16le --rate=48000 --channels=1 >"$work/server.raw" &
   local recorder_pid=$!
   sleep 0.5
-  after_play_s=0.5 play_cases SDL_AUDIODRIVER=pulseaudio
+  play_cases SDL_AUDIODRIVER=pulseaudio
   sleep 0.2
   kill "$recorder_pid"
   check_plays "$work/server.raw" "sound server, try $1"

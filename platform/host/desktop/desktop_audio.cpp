@@ -6,7 +6,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <utility>
 #include <vector>
 
 #include "platform/host/audio/output_clock.h"
@@ -207,9 +206,6 @@ void send_unsent() {
 // silence nothing more is written, and the stream closes once it has played what it holds.
 void server_slice(uint64_t now_ticks) {
   if (out.resting) {
-    // A key after the player stopped, while its last frames and tail are still queued: the next
-    // sound, which may follow at once, goes to a stream of its own.
-    if (std::exchange(out.drop_unheard, false)) pulse_out_cut();
     if (out.writes.empty()) {
       pulse_out_wind_down();
       return;
@@ -293,7 +289,7 @@ bool desktop_audio_through_server() { return out.server; }
 AudioLead desktop_audio_play_lead() { return out.server ? server_lead : device_lead; }
 
 bool desktop_audio_drop_unheard() {
-  if (!out.server || (out.resting && !pulse_out_stream_open())) return false;
+  if (!out.server || out.resting) return false;
   out.drop_unheard = true;
   return true;
 }

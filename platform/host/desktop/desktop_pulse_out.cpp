@@ -195,12 +195,6 @@ void pulse_out_flush() {
   pa_threaded_mainloop_unlock(pulse.loop);
 }
 
-void pulse_out_cut() {
-  pa_threaded_mainloop_lock(pulse.loop);
-  close_stream();
-  pa_threaded_mainloop_unlock(pulse.loop);
-}
-
 void pulse_out_wind_down() {
   pa_threaded_mainloop_lock(pulse.loop);
   pulse.play_left = false;

@@ -13,9 +13,6 @@ PulseServer pulse_out_connect();
 void pulse_out_write(const int16_t* frames, size_t count);
 // Drops every frame the server holds and has not yet played.
 void pulse_out_flush();
-// Closes the stream at once, with what it holds: a sound written after a flush may be lost to a
-// sink that renders far ahead, where a new stream's is not.
-void pulse_out_cut();
 // Lets what is queued play out, then closes the stream: called at every slice of a rest.
 void pulse_out_wind_down();
 bool pulse_out_stream_open();
