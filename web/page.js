@@ -560,7 +560,10 @@ const sampler8Page = (() => {
   // short; an engine whose output has started clean clean_starts times, and never stalled, plays
   // at once (the starts seen are kept in the browser: "stalls", or a run of "c"s).
   const steady_ms = 150;
-  const stall_ms = 200; // a clock still stopped this long after the start is a stall
+  // A stall: a clock that has not kept pace this long after the start, or that kept it and then
+  // stood this long; Chromium's, woken with a sink at rest, only stumbles for less.
+  const late_ms = 500;
+  const stop_ms = 300;
   const pace_ms = 50; // the clock's pace over this long (it moves by its callbacks' 10 to 20 ms)
   const look_ms = 10;
   const longest_hold_ms = 2500; // within the output's queue, which then drops
@@ -572,6 +575,7 @@ const sampler8Page = (() => {
     const began_ms = performance.now();
     const seen = [[began_ms, context.currentTime]];
     let steady_since = null;
+    let lost_since = null; // since when a clock that kept pace no longer does
     let stalled = false;
     if (!judged || sound.starts.length < clean_starts || sound.starts === "stalls") sound.held = [];
     const look = () => {
@@ -583,7 +587,10 @@ const sampler8Page = (() => {
       const then = seen[0];
       const pace = ((now[1] - then[1]) * 1000) / (now[0] - then[0]);
       const keeping = context.state === "running" && now[0] - then[0] >= pace_ms && pace > 0.5 && pace < 2;
-      if (!keeping && now[0] - began_ms > stall_ms && !stalled) {
+      if (keeping) lost_since = null;
+      else if (steady_since !== null || lost_since !== null) lost_since ??= now[0];
+      const late = steady_since === null && lost_since === null && now[0] - began_ms > late_ms;
+      if (!stalled && (late || (lost_since !== null && now[0] - lost_since >= stop_ms))) {
         stalled = true;
         if (judged) noteStart("stalls");
       }
