@@ -284,6 +284,27 @@ def measure_program(server, files, results):
     p.stop()
 
 
+# 10 ms of a 1 kHz tone, and of silence, at the monitor's rate.
+tone_block = b"".join(int(8000 * math.sin(2 * math.pi * 1000 * n / monitor_hz)).to_bytes(2, "little", signed=True)
+                      for n in range(monitor_hz // 100))
+silent_block = bytes(len(tone_block))
+
+
+def paced_client(seconds, block_at):
+    """pacat at 10 ms latency, written 10 ms blocks as they are due for `seconds`: block_at(seconds
+    since the start) gives each."""
+    pacat = subprocess.Popen(["pacat", "--raw", "--format=s16le", f"--rate={monitor_hz}", "--channels=1",
+                              "--latency-msec=10"], stdin=subprocess.PIPE, stderr=subprocess.DEVNULL)
+    start, n = time.monotonic(), 0
+    while time.monotonic() - start < seconds:
+        pacat.stdin.write(block_at(time.monotonic() - start))
+        pacat.stdin.flush()
+        n += 1
+        time.sleep(max(0.0, start + n * 0.01 - time.monotonic()))
+    pacat.kill()
+    pacat.wait()
+
+
 def measure_peers(server, files, results):
     viewer = subprocess.Popen(["xmessage", "a window with no sound"], stderr=subprocess.DEVNULL)
     time.sleep(2)
@@ -304,41 +325,26 @@ def measure_peers(server, files, results):
     # the tone from the "key" at 1 s, then silence from the one at 2 s.
     settle()
     monitor = Monitor()
-    pacat = subprocess.Popen(["pacat", "--raw", "--format=s16le", f"--rate={monitor_hz}", "--channels=1",
-                              "--latency-msec=10"], stdin=subprocess.PIPE, stderr=subprocess.DEVNULL)
-    block = monitor_hz // 100
-    tone_block = b"".join(int(8000 * math.sin(2 * math.pi * 1000 * n / monitor_hz)).to_bytes(2, "little", signed=True)
-                          for n in range(block))
-    start, n, at_start, at_stop = time.monotonic(), 0, None, None
-    while time.monotonic() - start < 2.5:
-        if at_start is None and time.monotonic() - start >= 1:
-            at_start = time.monotonic_ns()
-        if at_stop is None and time.monotonic() - start >= 2:
-            at_stop = time.monotonic_ns()
-        pacat.stdin.write(tone_block if at_start and not at_stop else bytes(2 * block))
-        pacat.stdin.flush()
-        n += 1
-        time.sleep(max(0.0, start + n * 0.01 - time.monotonic()))
-    pacat.kill()
-    pacat.wait()
+    moments = {}
+
+    def key_at_1_and_2(seconds):
+        if seconds >= 1:
+            moments.setdefault("start", time.monotonic_ns())
+        if seconds >= 2:
+            moments.setdefault("stop", time.monotonic_ns())
+        return tone_block if 1 <= seconds < 2 else silent_block
+
+    paced_client(2.5, key_at_1_and_2)
     time.sleep(0.3)
     monitor.close()
+    at_stop = moments["stop"]
     results["peer silence"].append(monitor.silence_after(at_stop))
     results["peer quiet"].append(monitor.quiet_after(at_stop))
     # From rest, pacat started at the "key" with the tone, 10 ms blocks as they are due.
     settle()
     monitor = Monitor()
     at_start = time.monotonic_ns()
-    pacat = subprocess.Popen(["pacat", "--raw", "--format=s16le", f"--rate={monitor_hz}", "--channels=1",
-                              "--latency-msec=10"], stdin=subprocess.PIPE, stderr=subprocess.DEVNULL)
-    start, n = time.monotonic(), 0
-    while time.monotonic() - start < 3:
-        pacat.stdin.write(tone_block)
-        pacat.stdin.flush()
-        n += 1
-        time.sleep(max(0.0, start + n * 0.01 - time.monotonic()))
-    pacat.kill()
-    pacat.wait()
+    paced_client(3, lambda seconds: tone_block)
     time.sleep(0.3)
     monitor.close()
     results["peer f1 rest"].append(monitor.sound_after(at_start))
