@@ -395,6 +395,23 @@ def tone_levels(take, skip_s=0.2):
     return levels
 
 
+def click_written_link(browser, download):
+    """Clicks the list's link for `download` where it is drawn. The list can still move as a take's
+    line settles, so a click that the link did not get is given again."""
+    for _ in range(3):
+        x, y = browser.evaluate("(() => { const link = [...document.querySelectorAll('#written a')]"
+                                f".find((a) => a.download === {download!r}); link.scrollIntoView({{ block: 'nearest' }}); "
+                                "const r = link.getBoundingClientRect(); window.clicked_download = null; "
+                                "addEventListener('click', (e) => { window.clicked_download = e.target.download || ''; }, "
+                                "{ capture: true, once: true }); return [r.left + r.width / 2, r.top + r.height / 2]; })()")
+        browser.mouse("mousePressed", x, y, "left")
+        browser.mouse("mouseReleased", x, y, "left")
+        browser.wait_for("window.clicked_download !== null", timeout_s=5)
+        if browser.evaluate("window.clicked_download") == download:
+            return
+    fail(f"three clicks on the link for {download} missed it")
+
+
 def check_recording(page):
     browser = page.browser
     data = record(page, "rec.snd", 2)
@@ -415,11 +432,7 @@ def check_recording(page):
              f"{' '.join(f'{v:.1f}' for v in levels)} steps")
     # A download clicked leaves the next key to the program.
     browser.call("Browser.setDownloadBehavior", behavior="deny")
-    x, y = browser.evaluate("(() => { const link = [...document.querySelectorAll('#written a')]"
-                            ".find((a) => a.download === 'rec.wav'); link.scrollIntoView({ block: 'nearest' }); "
-                            "const r = link.getBoundingClientRect(); return [r.left + r.width / 2, r.top + r.height / 2]; })()")
-    browser.mouse("mousePressed", x, y, "left")
-    browser.mouse("mouseReleased", x, y, "left")
+    click_written_link(browser, "rec.wav")
     browser.wait_for("document.activeElement.id === 'screen'", timeout_s=5)
     wav = downloaded(browser, "rec.wav")
     subprocess.run([converter, "to-audio", os.path.join(work, "rec.snd"), os.path.join(work, "rec.wav")], check=True,
