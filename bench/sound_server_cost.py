@@ -404,7 +404,7 @@ def recording_lines(results):
     main_cpu, main_wakes = med(results["record 132 main thread"], 0), med(results["record 132 main thread"], 1)
     mine = results["record 132"]
     print(f"{'':22s} the program's main thread {main_cpu:.2f} %, {main_wakes:.0f} wakeups/s; its other threads (the "
-          f"take's journal, synced to disk 4 times a second) {med(mine, 0) - main_cpu:.2f} %, "
+          f"take's journal, written 4 times a second and synced twice) {med(mine, 0) - main_cpu:.2f} %, "
           f"{med(mine, 1) - main_wakes:.0f}/s")
     print(f"{'':22s} target at most 2.5x on PulseAudio, 1.5x on PipeWire; the program's wake-ups at most 20/s")
 

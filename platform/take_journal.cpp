@@ -20,8 +20,11 @@
 
 namespace {
 
-// Half a second may be lost at most: a flush every quarter, and a quarter for the disk to sync.
+// A flush every quarter of a second: a kill or a crash loses what came since, the file holding what
+// was written. A sync wakes the thread again several times as the disk works, so what is new is
+// synced every other flush: a power cut loses at most three quarters of a second.
 constexpr auto flush_interval = std::chrono::milliseconds(250);
+constexpr int flushes_per_sync = 2;
 constexpr uint32_t header_rate_offset = 9;
 
 // What the program's thread has seen of the take, handed to the journal's thread.
@@ -82,6 +85,7 @@ void say_once(bool& said, const char* what, int error) {
 void keep_on_disk() {
   bool registered = false, register_failed = false, write_failed = false, folder_synced = false;
   uint32_t flushed = 0, synced = 0;
+  int flushes_unsynced = 0;
   std::unique_lock<std::mutex> held(journal.lock);
   for (;;) {
     journal.wake.wait_for(held, flush_interval);
@@ -112,10 +116,12 @@ void keep_on_disk() {
       }
       flushed += uint32_t(put);
     }
-    // The file's name in its folder needs keeping once; after that only what is new is synced: each
-    // sync wakes the thread again when the disk is done.
-    if (flushed != synced) fdatasync(journal.fd);
-    synced = flushed;
+    // The file's name in its folder needs keeping once; after that only what is new is synced.
+    if (flushed != synced && ++flushes_unsynced >= flushes_per_sync) {
+      fdatasync(journal.fd);
+      synced = flushed;
+      flushes_unsynced = 0;
+    }
     if (!folder_synced) folder_synced = fsync(journal.folder_fd) == 0;
     held.lock();
   }
