@@ -1,13 +1,15 @@
 # One command to set up and start the program, one to set up and pass the tests.
 BUILD ?= build
 JOBS ?= $(shell nproc)
+# The project's own builds stop at a warning; a packager's plain cmake (make release) does not.
+WERROR = -DSAMPLER8_WERROR=ON
 
-.PHONY: run test test-sanitized fuzz format-check bench package screenshots deps deps-run deps-web build clean web web-run web-screenshots
+.PHONY: run test test-sanitized fuzz release format-check bench package screenshots deps deps-run deps-web build clean web web-run web-screenshots
 
 # Only what running needs: the programs, without the tests and their tools. A normal quit's
 # status is the terminal's row count, which scripts/run.sh does not take for a failure.
 run: deps-run
-	cmake -S . -B $(BUILD) -DSAMPLER8_TESTS=OFF
+	cmake -S . -B $(BUILD) -DSAMPLER8_TESTS=OFF $(WERROR)
 	cmake --build $(BUILD) -j $(JOBS) --target sampler8 sampler8-convert
 	@scripts/run.sh $(BUILD)/sampler8 $(FILE)
 
@@ -16,7 +18,7 @@ test: build
 
 # The same tests built with AddressSanitizer and UndefinedBehaviorSanitizer.
 test-sanitized: deps
-	cmake -S . -B $(BUILD)-sanitized -DSAMPLER8_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug
+	cmake -S . -B $(BUILD)-sanitized -DSAMPLER8_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug $(WERROR)
 	cmake --build $(BUILD)-sanitized -j $(JOBS)
 	ctest --test-dir $(BUILD)-sanitized --output-on-failure --no-tests=error -j $(JOBS) -LE e2e
 
@@ -30,7 +32,7 @@ FUZZ_WAV_SECONDS ?= 15
 FUZZ_READERS_SECONDS ?= 30
 FUZZ_AUDIO_SECONDS ?= 60
 fuzz: deps
-	cmake -S . -B $(BUILD)-fuzz -DCMAKE_CXX_COMPILER=clang++ -DSAMPLER8_FUZZ=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo
+	cmake -S . -B $(BUILD)-fuzz -DCMAKE_CXX_COMPILER=clang++ -DSAMPLER8_FUZZ=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo $(WERROR)
 	cmake --build $(BUILD)-fuzz -j $(JOBS) --target fuzz_load fuzz_wav_layout fuzz_wav_readers fuzz_audio_read
 	mkdir -p $(BUILD)-fuzz/corpus-load $(BUILD)-fuzz/corpus-wav $(BUILD)-fuzz/corpus-readers $(BUILD)-fuzz/corpus-audio
 	for n in 0 9 10 64016 256000 300000; do \
@@ -48,6 +50,15 @@ fuzz: deps
 	  sox -D -n -r 8000 -c 2 -b 16 $(BUILD)-fuzz/corpus-audio/seed.$$format synth 0.01 sine 440; done
 	$(BUILD)-fuzz/tests/fuzz/fuzz_audio_read -max_total_time=$(FUZZ_AUDIO_SECONDS) -max_len=8192 -timeout=30 \
 	  -dict=tests/fuzz/wav.dict -print_final_stats=1 $(BUILD)-fuzz/corpus-audio
+
+# The whole tree as a packager builds it: Release with Debian's default flags (dpkg-buildflags) and
+# warnings left as warnings, then its unit tests.
+release: deps
+	cmake -S . -B $(BUILD)-release -DSAMPLER8_TESTS=ON -DCMAKE_BUILD_TYPE=Release \
+	  "-DCMAKE_CXX_FLAGS=$$(dpkg-buildflags --get CPPFLAGS) $$(dpkg-buildflags --get CXXFLAGS)" \
+	  "-DCMAKE_EXE_LINKER_FLAGS=$$(dpkg-buildflags --get LDFLAGS)"
+	cmake --build $(BUILD)-release -j $(JOBS)
+	$(BUILD)-release/tests/sampler8_tests --gtest_brief=1
 
 # Every C++ file in the one style of .clang-format.
 format-check: deps
@@ -81,7 +92,7 @@ screenshots: build
 	scripts/make-screenshots.sh $(BUILD)
 
 build: deps
-	cmake -S . -B $(BUILD) -DSAMPLER8_TESTS=ON
+	cmake -S . -B $(BUILD) -DSAMPLER8_TESTS=ON $(WERROR)
 	cmake --build $(BUILD) -j $(JOBS)
 
 deps-run:
@@ -95,4 +106,4 @@ deps:
 	@scripts/install-deps.sh run test web
 
 clean:
-	rm -rf $(BUILD) $(BUILD)-sanitized $(BUILD)-fuzz
+	rm -rf $(BUILD) $(BUILD)-sanitized $(BUILD)-fuzz $(BUILD)-release
