@@ -3,6 +3,8 @@
 #include <cstdio>
 
 #include "app/command_line.h"
+#include "convert/sound_conversion.h"
+#include "convert/standard_streams.h"
 #include "platform/file_replace.h"
 #include "platform/host/desktop/desktop_file_open.h"
 #include "platform/host/desktop/desktop_host.h"
@@ -10,8 +12,6 @@
 #include "platform/platform_reset.h"
 #include "platform/standard_output.h"
 #include "platform/take_register.h"
-#include "tools/convert/sound_conversion.h"
-#include "tools/convert/standard_streams.h"
 #include "viewer/command_loop.h"
 
 namespace {

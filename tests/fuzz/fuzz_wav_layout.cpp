@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <vector>
 
-#include "tools/convert/wav_layout.h"
+#include "convert/wav_layout.h"
 
 namespace {
 

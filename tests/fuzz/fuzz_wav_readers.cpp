@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "tools/convert/audio_read.h"
+#include "convert/audio_read.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #pragma once
 #include <string>
 
-#include "tools/convert/status.h"
+#include "convert/status.h"
 
 // Any audio file to a sound file: mono, at the rate code's rate (given, or the one nearest the
 // source's), 8 bits, cut to what a recording holds.

@@ -1,13 +1,13 @@
 #include <cstdio>
 #include <vector>
 
+#include "convert/audio_format.h"
+#include "convert/audio_read.h"
+#include "convert/rate_code.h"
+#include "convert/sound_read.h"
 #include "platform/shown_name.h"
 #include "sound/sound_header.h"
-#include "tools/convert/audio_format.h"
-#include "tools/convert/audio_read.h"
 #include "tools/convert/commands.h"
-#include "tools/convert/rate_code.h"
-#include "tools/convert/sound_read.h"
 
 namespace {
 

@@ -8,15 +8,15 @@
 #include <string>
 #include <vector>
 
+#include "convert/break_removal.h"
+#include "convert/rate_code.h"
+#include "convert/sndfile_library.h"
+#include "convert/standard_streams.h"
 #include "platform/file_replace.h"
 #include "platform/shown_name.h"
 #include "platform/standard_output.h"
 #include "platform/take_register.h"
-#include "tools/convert/break_removal.h"
 #include "tools/convert/commands.h"
-#include "tools/convert/rate_code.h"
-#include "tools/convert/sndfile_library.h"
-#include "tools/convert/standard_streams.h"
 
 namespace {
 

@@ -1,10 +1,10 @@
 #include <cstdio>
 
+#include "convert/audio_format.h"
+#include "convert/sound_conversion.h"
+#include "convert/sound_read.h"
 #include "platform/shown_name.h"
-#include "tools/convert/audio_format.h"
 #include "tools/convert/commands.h"
-#include "tools/convert/sound_conversion.h"
-#include "tools/convert/sound_read.h"
 
 Status to_sound_command(const std::string& in_path, const std::string& out_path, int rate_code, bool quiet) {
   SoundConversion conversion;

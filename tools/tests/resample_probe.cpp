@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <vector>
 
-#include "tools/convert/resample.h"
+#include "convert/resample.h"
 
 int main(int argc, char** argv) {
   if (argc != 3) {

@@ -4,14 +4,14 @@
 #include <cstring>
 #include <string>
 
+#include "convert/audio_format.h"
+#include "convert/sound_conversion.h"
 #include "platform/host/desktop/desktop_file_argument.h"
 #include "platform/host/desktop/desktop_sound_cache.h"
 #include "platform/host/desktop/desktop_title.h"
 #include "platform/mouse_driver.h"
 #include "platform/pc/keyboard_buffer.h"
 #include "platform/shown_name.h"
-#include "tools/convert/audio_format.h"
-#include "tools/convert/sound_conversion.h"
 
 namespace {
 

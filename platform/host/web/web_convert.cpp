@@ -8,13 +8,13 @@
 #include <cstdint>
 #include <vector>
 
+#include "convert/mono_mix.h"
+#include "convert/rate_code.h"
+#include "convert/recording_cut.h"
+#include "convert/sound_read.h"
+#include "convert/wav_header.h"
+#include "convert/wav_layout.h"
 #include "sound/sound_header.h"
-#include "tools/convert/mono_mix.h"
-#include "tools/convert/rate_code.h"
-#include "tools/convert/recording_cut.h"
-#include "tools/convert/sound_read.h"
-#include "tools/convert/wav_header.h"
-#include "tools/convert/wav_layout.h"
 
 namespace {
 

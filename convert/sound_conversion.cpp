@@ -1,4 +1,4 @@
-#include "tools/convert/sound_conversion.h"
+#include "convert/sound_conversion.h"
 
 #include <sys/stat.h>
 
@@ -6,14 +6,14 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "tools/convert/audio_format.h"
-#include "tools/convert/audio_read.h"
-#include "tools/convert/dither.h"
-#include "tools/convert/rate_code.h"
-#include "tools/convert/recording_cut.h"
-#include "tools/convert/resample.h"
-#include "tools/convert/sound_read.h"
-#include "tools/convert/sound_write.h"
+#include "convert/audio_format.h"
+#include "convert/audio_read.h"
+#include "convert/dither.h"
+#include "convert/rate_code.h"
+#include "convert/recording_cut.h"
+#include "convert/resample.h"
+#include "convert/sound_read.h"
+#include "convert/sound_write.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "tools/convert/dither.h"
+#include "convert/dither.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "tools/convert/wav_layout.h"
+#include "convert/wav_layout.h"
 
 #include <algorithm>
 #include <bit>

@@ -1,4 +1,4 @@
-#include "tools/convert/sndfile_library.h"
+#include "convert/sndfile_library.h"
 
 #include <dlfcn.h>
 

@@ -1,4 +1,4 @@
-#include "tools/convert/audio_format.h"
+#include "convert/audio_format.h"
 
 #include <sndfile.h>
 

@@ -1,4 +1,4 @@
-#include "tools/convert/output_file.h"
+#include "convert/output_file.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -6,7 +6,7 @@
 #include <cerrno>
 #include <cstring>
 
-#include "tools/convert/break_removal.h"
+#include "convert/break_removal.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "tools/convert/status.h"
+#include "convert/status.h"
 
 struct InputFile {
   std::string path;  // as the user named it, "-" for standard input

@@ -1,4 +1,4 @@
-#include "tools/convert/standard_streams.h"
+#include "convert/standard_streams.h"
 
 #include <fcntl.h>
 #include <unistd.h>

@@ -4,7 +4,7 @@
 #pragma once
 #include <sndfile.h>
 
-#include "tools/convert/status.h"
+#include "convert/status.h"
 
 struct Sndfile {
   decltype(&sf_open_fd) open_fd;

@@ -3,7 +3,7 @@
 #pragma once
 #include <cstddef>
 
-#include "tools/convert/dither.h"
+#include "convert/dither.h"
 
 // Quantises as many of the `count` samples of `signal` as the recording still has room for; a
 // sample beyond the room sets `cut`, which tells that the source was cut.

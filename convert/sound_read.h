@@ -5,9 +5,9 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "convert/input_file.h"
+#include "convert/status.h"
 #include "sound/sound_header.h"
-#include "tools/convert/input_file.h"
-#include "tools/convert/status.h"
 
 // The most samples a recording holds after its header, and the most the program loads.
 constexpr uint32_t recording_max_samples = 255968;

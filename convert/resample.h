@@ -7,7 +7,7 @@
 
 #include <cstddef>
 
-#include "tools/convert/status.h"
+#include "convert/status.h"
 
 struct Resampler {
   soxr_t soxr = nullptr;

@@ -1,4 +1,4 @@
-#include "tools/convert/audio_write.h"
+#include "convert/audio_write.h"
 
 #include <unistd.h>
 
@@ -6,7 +6,7 @@
 #include <cctype>
 #include <vector>
 
-#include "tools/convert/wav_header.h"
+#include "convert/wav_header.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "tools/convert/audio_read.h"
+#include "convert/audio_read.h"
 
 #include <fcntl.h>
 #include <sys/mman.h>
@@ -11,8 +11,8 @@
 #include <cstring>
 #include <span>
 
+#include "convert/mono_mix.h"
 #include "sound/sound_header.h"
-#include "tools/convert/mono_mix.h"
 
 namespace {
 

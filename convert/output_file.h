@@ -4,9 +4,9 @@
 #include <cstddef>
 #include <string>
 
+#include "convert/input_file.h"
+#include "convert/status.h"
 #include "platform/file_replace.h"
-#include "tools/convert/input_file.h"
-#include "tools/convert/status.h"
 
 struct OutputFile {
   std::string path;  // as the user named it, "-" for standard output

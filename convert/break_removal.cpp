@@ -1,4 +1,4 @@
-#include "tools/convert/break_removal.h"
+#include "convert/break_removal.h"
 
 #include <unistd.h>
 

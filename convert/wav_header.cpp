@@ -1,4 +1,4 @@
-#include "tools/convert/wav_header.h"
+#include "convert/wav_header.h"
 
 #include <algorithm>
 

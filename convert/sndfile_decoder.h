@@ -9,8 +9,8 @@
 #include <cstddef>
 #include <string>
 
-#include "tools/convert/sndfile_library.h"
-#include "tools/convert/status.h"
+#include "convert/sndfile_library.h"
+#include "convert/status.h"
 
 // Far more than any block of any format takes, on a machine busy with other work.
 constexpr int decoder_silence_ms = 10000;

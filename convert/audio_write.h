@@ -5,9 +5,9 @@
 #include <cstdint>
 #include <string>
 
-#include "tools/convert/output_file.h"
-#include "tools/convert/sndfile_library.h"
-#include "tools/convert/status.h"
+#include "convert/output_file.h"
+#include "convert/sndfile_library.h"
+#include "convert/status.h"
 
 enum class AudioKind { wav, flac };
 

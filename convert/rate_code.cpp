@@ -1,4 +1,4 @@
-#include "tools/convert/rate_code.h"
+#include "convert/rate_code.h"
 
 #include <cmath>
 

@@ -8,10 +8,10 @@
 #include <cstdint>
 #include <vector>
 
-#include "tools/convert/input_file.h"
-#include "tools/convert/sndfile_decoder.h"
-#include "tools/convert/status.h"
-#include "tools/convert/wav_layout.h"
+#include "convert/input_file.h"
+#include "convert/sndfile_decoder.h"
+#include "convert/status.h"
+#include "convert/wav_layout.h"
 
 struct AudioInput {
   InputFile* input = nullptr;

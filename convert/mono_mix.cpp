@@ -1,4 +1,4 @@
-#include "tools/convert/mono_mix.h"
+#include "convert/mono_mix.h"
 
 #include <cstdint>
 

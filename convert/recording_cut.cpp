@@ -1,8 +1,8 @@
-#include "tools/convert/recording_cut.h"
+#include "convert/recording_cut.h"
 
 #include <algorithm>
 
-#include "tools/convert/sound_read.h"
+#include "convert/sound_read.h"
 
 void keep_recordable(Quantizer& quantizer, const float* signal, size_t count, bool& cut) {
   const size_t room = recording_max_samples - quantizer.samples.size();

@@ -1,4 +1,4 @@
-#include "tools/convert/resample.h"
+#include "convert/resample.h"
 
 #include <string>
 

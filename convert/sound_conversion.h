@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-#include "tools/convert/status.h"
+#include "convert/status.h"
 
 struct SoundConversion {
   int rate_code = 0;

@@ -1,4 +1,4 @@
-#include "tools/convert/input_file.h"
+#include "convert/input_file.h"
 
 #include <fcntl.h>
 #include <sys/prctl.h>
@@ -12,7 +12,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "tools/convert/standard_streams.h"
+#include "convert/standard_streams.h"
 
 Status open_input(const std::string& path, InputFile& input) {
   input.path = path;

@@ -1,7 +1,7 @@
-#include "tools/convert/sound_write.h"
+#include "convert/sound_write.h"
 
+#include "convert/output_file.h"
 #include "sound/sound_header.h"
-#include "tools/convert/output_file.h"
 
 Status write_sound_file(const std::string& path, const InputFile& input, int rate_code,
                         const std::vector<uint8_t>& samples) {

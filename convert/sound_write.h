@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "tools/convert/input_file.h"
-#include "tools/convert/status.h"
+#include "convert/input_file.h"
+#include "convert/status.h"
 
 Status write_sound_file(const std::string& path, const InputFile& input, int rate_code,
                         const std::vector<uint8_t>& samples);

@@ -1,4 +1,4 @@
-#include "tools/convert/sndfile_decoder.h"
+#include "convert/sndfile_decoder.h"
 
 #include <poll.h>
 #include <sys/prctl.h>

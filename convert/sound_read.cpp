@@ -1,4 +1,4 @@
-#include "tools/convert/sound_read.h"
+#include "convert/sound_read.h"
 
 #include <algorithm>
 #include <cstring>
