@@ -3,8 +3,8 @@
 #include <cstring>
 #include <string>
 
+#include "files/shown_name.h"
 #include "platform/host/desktop/desktop_file_argument.h"
-#include "platform/shown_name.h"
 
 namespace {
 

@@ -5,13 +5,13 @@
 #include "app/command_line.h"
 #include "convert/sound_conversion.h"
 #include "convert/standard_streams.h"
-#include "platform/file_replace.h"
+#include "files/file_replace.h"
+#include "files/standard_output.h"
+#include "files/take_register.h"
+#include "platform/dos/platform_reset.h"
 #include "platform/host/desktop/desktop_file_open.h"
 #include "platform/host/desktop/desktop_host.h"
 #include "platform/host/host.h"
-#include "platform/platform_reset.h"
-#include "platform/standard_output.h"
-#include "platform/take_register.h"
 #include "viewer/command_loop.h"
 
 namespace {

@@ -3,7 +3,7 @@
 #include <chrono>
 #include <cstdio>
 
-#include "platform/dos_memory.h"
+#include "platform/dos/dos_memory.h"
 #include "platform/host/scripted/scripted_host.h"
 #include "platform/pc/keyboard_buffer.h"
 #include "viewer/command_input.h"

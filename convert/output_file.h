@@ -1,4 +1,4 @@
-// Where the converter writes: a file by name, replaced whole through platform/file_replace, or
+// Where the converter writes: a file by name, replaced whole through files/file_replace, or
 // standard output for "-". A device, a FIFO and standard output are written in place.
 #pragma once
 #include <cstddef>
@@ -6,7 +6,7 @@
 
 #include "convert/input_file.h"
 #include "convert/status.h"
-#include "platform/file_replace.h"
+#include "files/file_replace.h"
 
 struct OutputFile {
   std::string path;  // as the user named it, "-" for standard output

@@ -1,8 +1,8 @@
 #include "viewer/command_input.h"
 
-#include "platform/dos_console.h"
-#include "platform/graphics.h"
-#include "platform/text_format.h"
+#include "platform/dos/dos_console.h"
+#include "platform/dos/graphics.h"
+#include "platform/dos/text_format.h"
 #include "viewer/mouse.h"
 #include "viewer/view_state.h"
 

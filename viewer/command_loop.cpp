@@ -2,8 +2,8 @@
 
 #include <cstring>
 
-#include "platform/dos_console.h"
-#include "platform/dos_memory.h"
+#include "platform/dos/dos_console.h"
+#include "platform/dos/dos_memory.h"
 #include "viewer/command_input.h"
 #include "viewer/load_command.h"
 #include "viewer/mouse.h"

@@ -1,7 +1,7 @@
 #include "viewer/load_command.h"
 
-#include "platform/dos_files.h"
-#include "platform/text_format.h"
+#include "platform/dos/dos_files.h"
+#include "platform/dos/text_format.h"
 #include "viewer/screen.h"
 #include "viewer/view_state.h"
 

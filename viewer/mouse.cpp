@@ -1,6 +1,6 @@
 #include "viewer/mouse.h"
 
-#include "platform/mouse_driver.h"
+#include "platform/dos/mouse_driver.h"
 
 uint8_t mouse_present;
 

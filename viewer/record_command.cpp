@@ -1,8 +1,8 @@
 #include "viewer/record_command.h"
 
-#include "platform/dos_console.h"
-#include "platform/dos_files.h"
-#include "platform/text_format.h"
+#include "platform/dos/dos_console.h"
+#include "platform/dos/dos_files.h"
+#include "platform/dos/text_format.h"
 #include "sound/recorder.h"
 #include "viewer/screen.h"
 

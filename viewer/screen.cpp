@@ -1,7 +1,7 @@
 #include "viewer/screen.h"
 
-#include "platform/dos_console.h"
-#include "platform/graphics.h"
+#include "platform/dos/dos_console.h"
+#include "platform/dos/graphics.h"
 #include "viewer/mouse.h"
 #include "viewer/view_state.h"
 

@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "platform/dos/platform_reset.h"
 #include "platform/host/audio/capture_sampler.h"
 #include "platform/host/audio/output_clock.h"
 #include "platform/host/audio/step_renderer.h"
@@ -18,7 +19,6 @@
 #include "platform/host/host.h"
 #include "platform/pc/machine.h"
 #include "platform/pc/printer_dac.h"
-#include "platform/platform_reset.h"
 
 namespace {
 

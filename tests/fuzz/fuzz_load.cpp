@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <string>
 
-#include "platform/dos_memory.h"
+#include "platform/dos/dos_memory.h"
 #include "platform/host/scripted/scripted_host.h"
 #include "viewer/load_command.h"
 #include "viewer/program_state.h"

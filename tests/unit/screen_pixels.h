@@ -2,7 +2,7 @@
 #pragma once
 #include <vector>
 
-#include "platform/graphics.h"
+#include "platform/dos/graphics.h"
 
 constexpr uint8_t ink_index = 7;
 constexpr uint8_t background_index = 0;

@@ -2,8 +2,8 @@
 #pragma once
 #include <string>
 
-#include "platform/font8x16.h"
-#include "platform/graphics.h"
+#include "platform/dos/font8x16.h"
+#include "platform/dos/graphics.h"
 
 // The characters in `count` cells from (row, column), counted from 1; '?' for a cell that shows
 // no glyph of the font in ink over background.

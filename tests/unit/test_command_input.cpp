@@ -2,8 +2,8 @@
 
 #include <string>
 
+#include "platform/dos/mouse_driver.h"
 #include "platform/host/scripted/scripted_host.h"
-#include "platform/mouse_driver.h"
 #include "platform/pc/scan_codes.h"
 #include "screen_text.h"
 #include "viewer/command_input.h"

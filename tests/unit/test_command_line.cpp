@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "app/command_line.h"
-#include "platform/dos_console.h"
+#include "platform/dos/dos_console.h"
 #include "platform/host/scripted/scripted_host.h"
 #include "viewer/program_state.h"
 #include "viewer/screen.h"

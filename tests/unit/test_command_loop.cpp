@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "platform/dos_memory.h"
+#include "platform/dos/dos_memory.h"
 #include "platform/host/scripted/scripted_host.h"
 #include "platform/pc/scan_codes.h"
 #include "screen_text.h"

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
+#include "platform/dos/mouse_driver.h"
 #include "platform/host/desktop/desktop_marks_layer.h"
 #include "platform/host/scripted/scripted_host.h"
-#include "platform/mouse_driver.h"
 #include "viewer/command_input.h"
 #include "viewer/mouse.h"
 #include "viewer/screen.h"

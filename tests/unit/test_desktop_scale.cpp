@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "platform/graphics.h"
+#include "platform/dos/graphics.h"
 #include "platform/host/desktop/desktop_scale.h"
 
 namespace {

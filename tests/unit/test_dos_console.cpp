@@ -3,8 +3,8 @@
 #include <cstring>
 #include <string>
 
-#include "platform/dos_console.h"
-#include "platform/graphics.h"
+#include "platform/dos/dos_console.h"
+#include "platform/dos/graphics.h"
 #include "platform/host/scripted/scripted_host.h"
 #include "platform/pc/scan_codes.h"
 #include "screen_text.h"

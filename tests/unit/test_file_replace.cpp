@@ -15,7 +15,7 @@
 #include <iterator>
 #include <string>
 
-#include "platform/file_replace.h"
+#include "files/file_replace.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <string>
 
-#include "platform/graphics.h"
+#include "platform/dos/graphics.h"
 #include "platform/host/scripted/scripted_host.h"
 #include "screen_pixels.h"
 #include "screen_text.h"

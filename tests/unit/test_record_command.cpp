@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/dos_files.h"
+#include "platform/dos/dos_files.h"
 #include "platform/host/scripted/scripted_host.h"
 #include "platform/host/scripted/scripted_input.h"
 #include "platform/pc/printer_dac.h"

@@ -3,7 +3,7 @@
 #include <cstring>
 #include <string>
 
-#include "platform/graphics.h"
+#include "platform/dos/graphics.h"
 #include "platform/host/scripted/scripted_host.h"
 #include "platform/pc/scan_codes.h"
 #include "screen_pixels.h"

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "platform/shown_name.h"
+#include "files/shown_name.h"
 
 TEST(ShownName, EscapesControlBytesAndInvalidUtf8) {
   struct Case {

@@ -17,10 +17,10 @@
 #include <thread>
 #include <vector>
 
-#include "platform/dos_files.h"
+#include "files/take_register.h"
+#include "platform/dos/dos_files.h"
+#include "platform/dos/take_journal.h"
 #include "platform/host/scripted/scripted_host.h"
-#include "platform/take_journal.h"
-#include "platform/take_register.h"
 
 namespace {
 

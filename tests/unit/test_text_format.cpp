@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "platform/text_format.h"
+#include "platform/dos/text_format.h"
 
 TEST(ParseInt, ReadsDecimalNumbersAsSixteenBits) {
   struct Case {

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <string>
 
-#include "platform/dos_memory.h"
+#include "platform/dos/dos_memory.h"
 #include "platform/host/scripted/scripted_host.h"
 #include "screen_pixels.h"
 #include "viewer/sample_buffer.h"

@@ -12,10 +12,10 @@
 #include "convert/rate_code.h"
 #include "convert/sndfile_library.h"
 #include "convert/standard_streams.h"
-#include "platform/file_replace.h"
-#include "platform/shown_name.h"
-#include "platform/standard_output.h"
-#include "platform/take_register.h"
+#include "files/file_replace.h"
+#include "files/shown_name.h"
+#include "files/standard_output.h"
+#include "files/take_register.h"
 #include "tools/convert/commands.h"
 
 namespace {

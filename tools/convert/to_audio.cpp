@@ -6,7 +6,7 @@
 #include "convert/audio_write.h"
 #include "convert/rate_code.h"
 #include "convert/sound_read.h"
-#include "platform/shown_name.h"
+#include "files/shown_name.h"
 #include "sound/sound_header.h"
 #include "tools/convert/commands.h"
 

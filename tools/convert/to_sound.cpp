@@ -3,7 +3,7 @@
 #include "convert/audio_format.h"
 #include "convert/sound_conversion.h"
 #include "convert/sound_read.h"
-#include "platform/shown_name.h"
+#include "files/shown_name.h"
 #include "tools/convert/commands.h"
 
 Status to_sound_command(const std::string& in_path, const std::string& out_path, int rate_code, bool quiet) {

@@ -6,12 +6,12 @@
 
 #include "convert/audio_format.h"
 #include "convert/sound_conversion.h"
+#include "files/shown_name.h"
+#include "platform/dos/mouse_driver.h"
 #include "platform/host/desktop/desktop_file_argument.h"
 #include "platform/host/desktop/desktop_sound_cache.h"
 #include "platform/host/desktop/desktop_title.h"
-#include "platform/mouse_driver.h"
 #include "platform/pc/keyboard_buffer.h"
-#include "platform/shown_name.h"
 
 namespace {
 

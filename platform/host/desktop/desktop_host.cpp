@@ -11,7 +11,9 @@
 #include <cstring>
 #include <utility>
 
-#include "platform/dos_console.h"
+#include "platform/dos/dos_console.h"
+#include "platform/dos/mouse_driver.h"
+#include "platform/dos/take_journal.h"
 #include "platform/host/desktop/desktop_alsa_messages.h"
 #include "platform/host/desktop/desktop_audio.h"
 #include "platform/host/desktop/desktop_audio_in.h"
@@ -23,11 +25,9 @@
 #include "platform/host/desktop/desktop_video.h"
 #include "platform/host/desktop/desktop_x11_errors.h"
 #include "platform/host/host.h"
-#include "platform/mouse_driver.h"
 #include "platform/pc/bios_data_area.h"
 #include "platform/pc/interrupt_mask.h"
 #include "platform/pc/machine.h"
-#include "platform/take_journal.h"
 
 namespace {
 

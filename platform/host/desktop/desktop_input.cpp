@@ -2,11 +2,11 @@
 
 #include <SDL.h>
 
-#include "platform/dos_console.h"
+#include "platform/dos/dos_console.h"
+#include "platform/dos/mouse_driver.h"
 #include "platform/host/desktop/desktop_file_open.h"
 #include "platform/host/desktop/desktop_video.h"
 #include "platform/host/desktop/desktop_x11_events.h"
-#include "platform/mouse_driver.h"
 #include "platform/pc/keyboard_buffer.h"
 #include "platform/pc/scan_codes.h"
 

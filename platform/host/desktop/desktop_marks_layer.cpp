@@ -4,8 +4,8 @@
 #include <cstdio>
 #include <cstring>
 
-#include "platform/font8x16.h"
-#include "platform/graphics.h"
+#include "platform/dos/font8x16.h"
+#include "platform/dos/graphics.h"
 #include "viewer/view_state.h"
 
 namespace {

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "platform/graphics.h"
+#include "platform/dos/graphics.h"
 
 FrameLayout frame_layout(int drawable_width, int drawable_height, ScaleRule rule, int widest) {
   int width = std::min(drawable_width, widest), height = drawable_height;

@@ -12,8 +12,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "files/user_folder.h"
 #include "platform/host/desktop/desktop_file_argument.h"
-#include "platform/user_folder.h"
 
 namespace {
 

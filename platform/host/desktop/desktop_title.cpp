@@ -4,12 +4,12 @@
 #include <cstring>
 #include <string>
 
-#include "platform/dos_files.h"
+#include "files/shown_name.h"
+#include "platform/dos/dos_files.h"
 #include "platform/host/desktop/desktop_audio_in.h"
 #include "platform/host/desktop/desktop_video.h"
 #include "platform/pc/machine.h"
 #include "platform/pc/printer_dac.h"
-#include "platform/shown_name.h"
 
 namespace {
 

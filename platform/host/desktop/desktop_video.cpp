@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "platform/graphics.h"
+#include "platform/dos/graphics.h"
 #include "platform/host/desktop/desktop_marks_layer.h"
 #include "platform/host/desktop/desktop_window_icon.h"
 #include "platform/host/desktop/desktop_x11_errors.h"

@@ -5,7 +5,7 @@
 
 #include <cstdio>
 
-#include "platform/dos_console.h"
+#include "platform/dos/dos_console.h"
 
 namespace {
 

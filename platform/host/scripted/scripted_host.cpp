@@ -5,15 +5,15 @@
 #include <cstdlib>
 #include <vector>
 
-#include "platform/dos_console.h"
-#include "platform/graphics.h"
+#include "platform/dos/dos_console.h"
+#include "platform/dos/graphics.h"
+#include "platform/dos/mouse_driver.h"
+#include "platform/dos/platform_reset.h"
 #include "platform/host/host.h"
 #include "platform/host/scripted/png_file.h"
 #include "platform/host/scripted/scripted_input.h"
-#include "platform/mouse_driver.h"
 #include "platform/pc/keyboard_buffer.h"
 #include "platform/pc/scan_codes.h"
-#include "platform/platform_reset.h"
 
 namespace {
 

@@ -1,12 +1,12 @@
 #include "platform/host/web/web_host.h"
 
+#include "platform/dos/mouse_driver.h"
 #include "platform/host/host.h"
 #include "platform/host/web/web_audio.h"
 #include "platform/host/web/web_input.h"
 #include "platform/host/web/web_page.h"
 #include "platform/host/web/web_take.h"
 #include "platform/host/web/web_video.h"
-#include "platform/mouse_driver.h"
 #include "platform/pc/interrupt_mask.h"
 #include "platform/pc/keyboard_buffer.h"
 #include "platform/pc/machine.h"

@@ -2,9 +2,9 @@
 
 #include <cstring>
 
-#include "platform/dos_console.h"
+#include "platform/dos/dos_console.h"
+#include "platform/dos/mouse_driver.h"
 #include "platform/host/web/web_page.h"
-#include "platform/mouse_driver.h"
 #include "platform/pc/bios_data_area.h"
 #include "platform/pc/keyboard_buffer.h"
 #include "platform/pc/scan_codes.h"

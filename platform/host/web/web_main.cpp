@@ -4,9 +4,9 @@
 
 #include <cstdlib>
 
+#include "platform/dos/platform_reset.h"
 #include "platform/host/host.h"
 #include "platform/host/web/web_host.h"
-#include "platform/platform_reset.h"
 #include "viewer/command_loop.h"
 #include "viewer/view_state.h"
 

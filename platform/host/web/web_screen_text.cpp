@@ -3,8 +3,8 @@
 #include <cstdint>
 #include <cstring>
 
-#include "platform/font8x16.h"
-#include "platform/graphics.h"
+#include "platform/dos/font8x16.h"
+#include "platform/dos/graphics.h"
 
 namespace {
 

@@ -6,10 +6,10 @@
 #include <cstdint>
 #include <ctime>
 
+#include "files/take_register.h"
+#include "platform/dos/take_journal.h"
 #include "platform/host/web/web_page.h"
 #include "platform/pc/machine.h"
-#include "platform/take_journal.h"
-#include "platform/take_register.h"
 
 namespace {
 

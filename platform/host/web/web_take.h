@@ -5,7 +5,7 @@
 
 // Before the program runs: takes are followed from now on.
 void web_take_start();
-// Once per slice: follows the recorder's writes (platform/take_journal.h).
+// Once per slice: follows the recorder's writes (platform/dos/take_journal.h).
 void web_take_follow();
 // Before the page gets control: tells it how far the take has come.
 void web_take_tell_page();

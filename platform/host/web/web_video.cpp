@@ -3,7 +3,7 @@
 #include <cstring>
 #include <string>
 
-#include "platform/graphics.h"
+#include "platform/dos/graphics.h"
 #include "platform/host/web/web_page.h"
 #include "platform/host/web/web_screen_text.h"
 

@@ -1,4 +1,4 @@
-#include "platform/user_folder.h"
+#include "files/user_folder.h"
 
 #include <pwd.h>
 #include <sys/stat.h>

@@ -1,4 +1,4 @@
-#include "platform/text_format.h"
+#include "platform/dos/text_format.h"
 
 #include <cstdio>
 #include <cstring>

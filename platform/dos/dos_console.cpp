@@ -1,9 +1,9 @@
-#include "platform/dos_console.h"
+#include "platform/dos/dos_console.h"
 
 #include <cstdlib>
 #include <cstring>
 
-#include "platform/graphics.h"
+#include "platform/dos/graphics.h"
 #include "platform/host/host.h"
 #include "platform/pc/keyboard_buffer.h"
 #include "platform/pc/machine.h"

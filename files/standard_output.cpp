@@ -1,4 +1,4 @@
-#include "platform/standard_output.h"
+#include "files/standard_output.h"
 
 #include <cerrno>
 #include <cstdio>

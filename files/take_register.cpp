@@ -1,4 +1,4 @@
-#include "platform/take_register.h"
+#include "files/take_register.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -12,8 +12,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "platform/shown_name.h"
-#include "platform/user_folder.h"
+#include "files/shown_name.h"
+#include "files/user_folder.h"
 
 namespace {
 

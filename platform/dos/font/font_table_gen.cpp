@@ -87,7 +87,7 @@ int main() {
   }
 
   std::printf("// Generated at build time from a console font; do not edit.\n");
-  std::printf("#include \"platform/font8x16.h\"\n\nconst uint8_t font8x16[256][16] = {\n");
+  std::printf("#include \"platform/dos/font8x16.h\"\n\nconst uint8_t font8x16[256][16] = {\n");
   for (int c = 0; c < 256; ++c) {
     std::printf("  {");
     for (int row = 0; row < glyph_height; ++row) {

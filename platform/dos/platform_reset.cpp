@@ -1,13 +1,13 @@
-#include "platform/platform_reset.h"
+#include "platform/dos/platform_reset.h"
 
 #include <cstdlib>
 #include <cstring>
 
-#include "platform/dos_console.h"
-#include "platform/dos_files.h"
-#include "platform/dos_memory.h"
-#include "platform/graphics.h"
-#include "platform/mouse_driver.h"
+#include "platform/dos/dos_console.h"
+#include "platform/dos/dos_files.h"
+#include "platform/dos/dos_memory.h"
+#include "platform/dos/graphics.h"
+#include "platform/dos/mouse_driver.h"
 #include "platform/pc/port_bus.h"
 
 void platform_reset(const MachineConfig& config) {

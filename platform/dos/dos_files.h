@@ -4,7 +4,7 @@
 // its name only when it is closed with every write whole: until then, and for good if a write
 // fell short or the program ends first, the old file stays as it was. What a full disk or the
 // file-size limit let be written is kept: under a name that had no file, as that file; beside an
-// old file, as a recovered take, when the take was journaled (platform/take_journal.h).
+// old file, as a recovered take, when the take was journaled (platform/dos/take_journal.h).
 #pragma once
 #include <cstdint>
 

@@ -1,4 +1,4 @@
-#include "platform/shown_name.h"
+#include "files/shown_name.h"
 
 #include <cstdint>
 #include <cstdio>

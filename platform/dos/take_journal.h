@@ -1,7 +1,7 @@
 // Keeps a take on disk while it is recorded, so that a kill, a crash or a power cut loses at most
 // its last half second: the bytes the recorder has put in memory, header first, are copied into
 // the take's temporary file at least every quarter of a second and synced, and the take is
-// registered (platform/take_register.h) for the next start to recover. The recorder's own writes
+// registered (files/take_register.h) for the next start to recover. The recorder's own writes
 // at the end then find the same bytes in place.
 //
 // How far the recorder has come is read from the memory watch (Machine::newest_write_run): the

@@ -1,4 +1,4 @@
-#include "platform/take_journal.h"
+#include "platform/dos/take_journal.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -12,10 +12,10 @@
 #include <mutex>
 #include <thread>
 
-#include "platform/file_replace.h"
+#include "files/file_replace.h"
+#include "files/shown_name.h"
+#include "files/take_register.h"
 #include "platform/pc/memory.h"
-#include "platform/shown_name.h"
-#include "platform/take_register.h"
 #include "sound/sound_header.h"
 
 namespace {

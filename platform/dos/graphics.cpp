@@ -1,9 +1,9 @@
-#include "platform/graphics.h"
+#include "platform/dos/graphics.h"
 
 #include <cstdlib>
 #include <cstring>
 
-#include "platform/font8x16.h"
+#include "platform/dos/font8x16.h"
 #include "platform/host/host.h"
 #include "platform/pc/machine.h"
 

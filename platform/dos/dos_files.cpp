@@ -1,4 +1,4 @@
-#include "platform/dos_files.h"
+#include "platform/dos/dos_files.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -9,8 +9,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "platform/file_replace.h"
-#include "platform/take_journal.h"
+#include "files/file_replace.h"
+#include "platform/dos/take_journal.h"
 
 namespace {
 
