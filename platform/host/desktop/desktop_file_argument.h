@@ -5,10 +5,10 @@
 #include <cstddef>
 #include <cstring>
 
-#include "viewer/program_state.h"
+#include "platform/host/desktop/desktop_load_prompt.h"
 
 // The longest name the load prompt keeps whole: its line, less the terminating NUL.
-constexpr size_t file_argument_longest_bytes = file_name_capacity - 1;
+constexpr size_t file_argument_longest_bytes = load_prompt_line_bytes - 1;
 
 // Whether the load prompt's line ends up holding exactly the name typed into it. Its line input
 // keeps a byte from 0x20 up, DEL (0x7F) excepted, bytes beyond ASCII included; every other byte
