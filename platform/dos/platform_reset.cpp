@@ -12,6 +12,7 @@
 
 void platform_reset(const MachineConfig& config) {
   machine_reset(config);
+  port_bus_reset();
   // SAMPLER8_BUS_SHORTCUTS=off runs the bus without its shortcuts, to show that they change
   // nothing: the tests run a second time so, and the benchmark compares what the program plays.
   const char* shortcuts = std::getenv("SAMPLER8_BUS_SHORTCUTS");

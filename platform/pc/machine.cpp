@@ -4,7 +4,6 @@
 
 #include "platform/host/host.h"
 #include "platform/pc/bios_data_area.h"
-#include "platform/pc/port_bus.h"
 
 Machine machine;
 
@@ -40,7 +39,6 @@ void machine_reset(const MachineConfig& config) {
   machine.polling_ticks = 0;
   machine.only_waiting = false;
   bda_reset();
-  port_bus_reset();
 }
 
 namespace {

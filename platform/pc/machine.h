@@ -52,8 +52,9 @@ extern Machine machine;
 // A fast PC of the early 1990s with 600 KiB of free conventional memory.
 MachineConfig machine_default_config();
 
-// Zeroes memory, sets the clock to 0 and resets every device. The services above the PC are
-// reset by platform_reset, which calls this first.
+// Zeroes memory, with the BIOS data area as at power-on, and sets the clock to 0. The machine
+// only counts time: the devices are the port bus's to reset (port_bus_reset), and platform_reset
+// calls both first, then resets the services above the PC.
 void machine_reset(const MachineConfig& config);
 
 // Runs the host's slice work for every slice boundary the clock has passed.
