@@ -5,7 +5,6 @@
 
 #include "files/shown_name.h"
 #include "platform/host/desktop/desktop_file_argument.h"
-#include "viewer/program_state.h"
 
 namespace {
 
@@ -79,8 +78,6 @@ void apply(OptionAction action, CommandLine& command_line) {
 // A name in quotes, with escapes where a byte would not show as itself, so an error stays one line.
 std::string quoted(const char* name) { return "'" + shown_name(name) + "'"; }
 
-// The host types a name into the load prompt's line as the program keeps it.
-static_assert(load_prompt_line_bytes == file_name_capacity, "the host knows the load prompt's line as it is");
 static_assert(sizeof CommandLine::error > 4 * file_argument_longest_bytes + 100, "a refused name is shown whole");
 
 // A file is taken only as a name the load prompt holds exactly as typed: any other byte of it

@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <cstring>
 
-#include "platform/host/desktop/desktop_load_prompt.h"
+#include "platform/host/desktop/desktop_program_state.h"
 
 // The longest name the load prompt keeps whole: its line, less the terminating NUL.
 constexpr size_t file_argument_longest_bytes = load_prompt_line_bytes - 1;

@@ -6,7 +6,7 @@
 
 #include "platform/dos/font8x16.h"
 #include "platform/dos/graphics.h"
-#include "viewer/view_state.h"
+#include "platform/host/desktop/desktop_program_state.h"
 
 namespace {
 
@@ -61,7 +61,8 @@ MarksLayer marks_layer_of(uint32_t left, uint32_t right, uint32_t window_start, 
 }
 
 MarksLayer desktop_marks_layer_now() {
-  if (!framebuffer.in_graphics_mode || view.column_step == 0) return {};
+  uint16_t column_step = desktop_program_column_step();
+  if (!framebuffer.in_graphics_mode || column_step == 0) return {};
   char line[status_cells + 1];
   for (int cell = 0; cell < status_cells; ++cell) {
     line[cell] = cell_character(status_left_x + cell * cell_width, status_top_y);
@@ -71,6 +72,5 @@ MarksLayer desktop_marks_layer_now() {
   unsigned long left = 0, right = 0;
   int block = 0, section = 0;
   if (std::sscanf(line, "Left: %lu Right: %lu Block: %d Section: %d", &left, &right, &block, &section) != 4) return {};
-  ViewState shown{view.zoom, view.column_step, int16_t(block), int16_t(section)};
-  return marks_layer_of(uint32_t(left), uint32_t(right), window_start(shown), view.column_step);
+  return marks_layer_of(uint32_t(left), uint32_t(right), desktop_program_window_start(block, section), column_step);
 }

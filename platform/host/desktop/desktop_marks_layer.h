@@ -23,5 +23,5 @@ struct MarksLayer {
 MarksLayer marks_layer_of(uint32_t left, uint32_t right, uint32_t window_start, uint16_t column_step);
 
 // The layer the screen calls for now: the marks, block and section read back from the status line
-// drawn in the framebuffer, and the column step from the view. Not shown without a status line.
+// drawn in the framebuffer, and the column step from the program's view. Not shown without a status line.
 MarksLayer desktop_marks_layer_now();
