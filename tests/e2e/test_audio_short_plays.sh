@@ -28,6 +28,10 @@ write_tone "$work/tone.snd" 500 255984
 played_samples() { echo $(($1 * 100 / 16 * 16)); }
 
 # Loads the tone and plays the cases: play_cases [VARIABLE=VALUE...] for the program's environment.
+# Each play is given `after_play_s` more to be heard out: a server plays a sound a few tenths of a
+# second after the program has played it, and a key (the next F1, the quit) silences what it still
+# holds.
+after_play_s=0
 play_cases() {
   launch "$@"
   keys F4
@@ -48,22 +52,24 @@ play_cases() {
     fi
     sleep "$pause"
     keys F1
-    sleep "$(python3 -c "print($(played_samples "$column") * $period_s + 0.05)")"
+    sleep "$(python3 -c "print($(played_samples "$column") * $period_s + 0.05 + $after_play_s)")"
   done
   sleep 0.3
   quit_program
 }
 
 # Finds the plays in 48 kHz mono 16-bit output (frames of the tone set apart by more than 0.1 s of
-# next to no change), checks each against its case and says what it found: check_plays FILE WHAT.
+# next to no change), checks each against its case and says what it found:
+# check_plays FILE WHAT [MS], where up to MS of a play's start may be missed by the listener.
 check_plays() {
-  local expected=() report status=0
+  local expected=() report status=0 start_missed_ms=${3:-0}
   for case in "${cases[@]}"; do expected+=("$(played_samples "${case%% *}")"); done
-  report=$(python3 - "$1" "$period_s" "${expected[@]}" <<'PY'
+  report=$(python3 - "$1" "$period_s" "$start_missed_ms" "${expected[@]}" <<'PY'
 import array, sys
 frames = array.array("h", open(sys.argv[1], "rb").read())
 period = float(sys.argv[2])
-expected = [int(n) for n in sys.argv[3:]]
+start_missed_ms = float(sys.argv[3])
+expected = [int(n) for n in sys.argv[4:]]
 # A frame of the tone changes by more than this from the one before; the decay of the level a
 # play leaves, and silence, change by less than 20.
 moving = [i for i in range(1, len(frames)) if abs(frames[i] - frames[i - 1]) > 150]
@@ -86,7 +92,7 @@ for (first, last), samples in zip(plays, expected):
     for f in frames[first:last]:
         zeros = zeros + 1 if f == 0 else 0
         longest = max(longest, zeros)
-    whole = abs(length_ms - want_ms) <= 0.33 and longest < 2
+    whole = want_ms - start_missed_ms - 0.33 <= length_ms <= want_ms + 0.33 and longest < 2
     ok = ok and whole
     report.append(f"{samples} samples: {length_ms:.2f} ms (expected {want_ms:.2f}), "
                   f"longest run of zeros {longest} frames{'' if whole else ' <- broken'}")
@@ -98,15 +104,17 @@ PY
   return "$status"
 }
 
-# The cases through a private sound server, heard on its null sink: heard_through_server TRY
+# The cases through a private sound server, heard on its null sink: heard_through_server TRY. Each
+# play goes to a stream of its own, and the sink's monitor misses up to 10 ms of a stream's start,
+# pacat's too.
 heard_through_server() {
-  parec -d null.monitor --format=s16le --rate=48000 --channels=1 >"$work/server.raw" &
+  parec -d null.monitor --format=s16le --rate=48000 --channels=1 --latency-msec=10 >"$work/server.raw" &
   local recorder_pid=$!
   sleep 0.5
-  play_cases SDL_AUDIODRIVER=pulseaudio
+  after_play_s=0.8 play_cases SDL_AUDIODRIVER=pulseaudio
   sleep 0.2
   kill "$recorder_pid"
-  check_plays "$work/server.raw" "sound server, try $1"
+  check_plays "$work/server.raw" "sound server, try $1" 10
 }
 
 broken=""

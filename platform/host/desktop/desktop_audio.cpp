@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 #include "platform/host/audio/output_clock.h"
@@ -58,9 +59,9 @@ constexpr AudioLead device_lead{12'000'000, 44'000'000};
 // Once the player stops, the converter holds its level until the next play: what is left to hear,
 // the coupling's decay of that level, is rendered and queued at once, 10 ms at a time until it is
 // silent (165 ms from full scale), so that the server never runs dry while the host keeps no lead,
-// and the output rests. A sound that follows soon is queued behind it, to play in order: a server
-// whose sink renders far ahead loses what is written after a flush or in place of queued frames.
-// A key's flush drops only what the stopped player would not have played.
+// and the output rests. A key cuts the stream, dropping only what the stopped player would not
+// have played, and the tail its stop leaves and the sound it starts go to a stream of their own: a
+// sink that renders far ahead loses what is written to a stream after a flush.
 constexpr uint64_t tail_step_ticks = oscillator_hz / 100;
 constexpr uint64_t tail_limit_ticks = oscillator_hz / 4;
 constexpr uint8_t timer_interrupt_bit = 0x01;  // masked while the sound driver runs
@@ -206,6 +207,8 @@ void send_unsent() {
 // silence nothing more is written, and the stream closes once it has played what it holds.
 void server_slice(uint64_t now_ticks) {
   if (out.resting) {
+    // A key after the player stopped, while its last frames and tail are still queued.
+    if (std::exchange(out.drop_unheard, false)) pulse_out_cut();
     if (out.writes.empty()) {
       pulse_out_wind_down();
       return;
@@ -219,7 +222,7 @@ void server_slice(uint64_t now_ticks) {
     out.drop_unheard = false;
     out.frames.clear();
     out.unsent.clear();
-    pulse_out_flush();
+    pulse_out_cut();
   }
   out.unsent.insert(out.unsent.end(), out.frames.begin(), out.frames.end());
   bool player_stopped = !(interrupt_mask_read() & timer_interrupt_bit);
@@ -289,7 +292,7 @@ bool desktop_audio_through_server() { return out.server; }
 AudioLead desktop_audio_play_lead() { return out.server ? server_lead : device_lead; }
 
 bool desktop_audio_drop_unheard() {
-  if (!out.server || out.resting) return false;
+  if (!out.server || (out.resting && !pulse_out_stream_open())) return false;
   out.drop_unheard = true;
   return true;
 }

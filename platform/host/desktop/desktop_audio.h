@@ -14,8 +14,9 @@ struct AudioLead {
   uint64_t low_ns, high_ns;
 };
 AudioLead desktop_audio_play_lead();
-// A key came while the sound driver runs: what is queued and not yet heard is dropped, which is
-// the key having come when the sound heard so far ends. False when nothing can be dropped.
+// A key came while a sound is heard (the sound driver runs, or its last frames are still queued):
+// what is queued and not yet heard is dropped, which is the key having come when the sound heard
+// so far ends. False when nothing can be dropped.
 bool desktop_audio_drop_unheard();
 // Nothing to move until the converter is written or the input read: the host may block.
 bool desktop_audio_at_rest();

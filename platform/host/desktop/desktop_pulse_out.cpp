@@ -5,21 +5,22 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <vector>
 
 #include "platform/host/audio/output_clock.h"
 
 namespace {
 
 constexpr uint32_t bytes_per_ms = sound_rate_hz / 1000 * sizeof(int16_t);
-// The server plays a stream once this much is queued, and after running dry waits for as much
-// again rather than playing it in pieces: as much as the host renders ahead in a moment.
-constexpr uint32_t start_bytes = 10 * bytes_per_ms;
 // The server asks its sink to hold about half of what is asked for here beyond two requests:
-// about 70 ms, so that it wakes seldom while a sound plays, and the host, which keeps 150 ms and
-// more queued then, never lets it run dry. A key's flush reaches back into what the sink holds
-// (the server rewinds it).
+// about 70 ms, so that it wakes seldom while a sound plays. A key's cut reaches back into what
+// the sink holds (the server rewinds it).
 constexpr uint32_t target_bytes = 160 * bytes_per_ms;
 constexpr uint32_t request_bytes = 10 * bytes_per_ms;
+// The server starts a stream once it holds its target less a request (its own default), so that a
+// sink waking from rest, which renders what has queued at once, finds the sound's start there.
+// A sound shorter than that starts with the drain that follows its end.
+constexpr uint32_t start_bytes = target_bytes - request_bytes;
 constexpr int exit_drain_limit_ms = 3000;
 constexpr pa_usec_t shortest_timing_wait_us = 10'000;
 // A server that has not answered a connection or a stream's start in this long is taken for none.
@@ -29,12 +30,25 @@ struct PulseOut {
   pa_threaded_mainloop* loop;
   pa_context* context;
   pa_stream* stream;  // only while a sound is heard
+  // Written by the host and not yet asked for by the server. The server is given only what it
+  // asks for, as a player reading a file would: frames written beyond that to a sink that had
+  // rendered far ahead (an idle null sink runs a second ahead of its clock) each ended an underrun
+  // of the stream, and up to 0.9 s of a sound's start was lost at the sink's monitor.
+  std::vector<int16_t> pending;
   pa_operation* drain;
   pa_operation* timing;      // an update of the stream's timing, asked for while it drains
   pa_usec_t next_timing_us;  // when to ask for the next
   bool answer_overdue;
   bool play_left;  // a play the server failed to start stays silent until the next rest
 } pulse;
+
+// With the loop locked (the loop's own thread calls it at each request of the server's).
+void feed_stream(pa_stream* stream, size_t, void*) {
+  size_t frames = std::min(pa_stream_writable_size(stream) / sizeof(int16_t), pulse.pending.size());
+  if (frames == 0) return;
+  pa_stream_write(stream, pulse.pending.data(), frames * sizeof(int16_t), nullptr, 0, PA_SEEK_RELATIVE);
+  pulse.pending.erase(pulse.pending.begin(), pulse.pending.begin() + std::ptrdiff_t(frames));
+}
 
 void signal_loop(void*) { pa_threaded_mainloop_signal(pulse.loop, 0); }
 void signal_on_context(pa_context*, void* data) { signal_loop(data); }
@@ -131,6 +145,7 @@ bool played_out() {
 void close_stream() {
   cancel(pulse.drain);
   cancel(pulse.timing);
+  pulse.pending.clear();
   if (!pulse.stream) return;
   pa_stream_disconnect(pulse.stream);
   pa_stream_unref(pulse.stream);
@@ -144,6 +159,7 @@ bool open_stream() {
   pulse.stream = pa_stream_new(pulse.context, "sound", &spec, nullptr);
   if (!pulse.stream) return false;
   pa_stream_set_state_callback(pulse.stream, signal_on_stream, nullptr);
+  pa_stream_set_write_callback(pulse.stream, feed_stream, nullptr);
   pa_buffer_attr buffer{uint32_t(-1), target_bytes, start_bytes, request_bytes, uint32_t(-1)};
   if (pa_stream_connect_playback(pulse.stream, nullptr, &buffer, PA_STREAM_ADJUST_LATENCY, nullptr, nullptr) < 0 ||
       !wait_answer(stream_progress)) {
@@ -183,15 +199,16 @@ void pulse_out_write(const int16_t* frames, size_t count) {
   // A server that cannot be reached now is tried again at the next play, not at every write of
   // this one, each of which would wait for it; until then, silence.
   if (!pulse.play_left && !pulse.stream) pulse.play_left = !open_stream();
-  if (pulse.stream) pa_stream_write(pulse.stream, frames, count * sizeof(int16_t), nullptr, 0, PA_SEEK_RELATIVE);
+  if (pulse.stream) {
+    pulse.pending.insert(pulse.pending.end(), frames, frames + count);
+    feed_stream(pulse.stream, 0, nullptr);
+  }
   pa_threaded_mainloop_unlock(pulse.loop);
 }
 
-void pulse_out_flush() {
+void pulse_out_cut() {
   pa_threaded_mainloop_lock(pulse.loop);
-  if (pulse.stream && pa_stream_get_state(pulse.stream) == PA_STREAM_READY) {
-    if (pa_operation* flushing = pa_stream_flush(pulse.stream, nullptr, nullptr)) pa_operation_unref(flushing);
-  }
+  close_stream();
   pa_threaded_mainloop_unlock(pulse.loop);
 }
 
@@ -200,7 +217,8 @@ void pulse_out_wind_down() {
   pulse.play_left = false;
   if (pulse.stream && pa_stream_get_state(pulse.stream) != PA_STREAM_READY) {
     close_stream();
-  } else if (pulse.stream && !pulse.drain) {
+  } else if (pulse.stream && !pulse.drain && pulse.pending.empty()) {
+    // A drain plays what the server holds however little, and tells when it has.
     pulse.drain = pa_stream_drain(pulse.stream, nullptr, nullptr);
     if (!pulse.drain) close_stream();
   } else if (pulse.drain && (pa_operation_get_state(pulse.drain) != PA_OPERATION_RUNNING || played_out())) {
@@ -218,15 +236,14 @@ void pulse_out_disconnect() {
   // (a server may take a second or two to tell it has played all); but a server that stopped
   // answering holds the end no longer than this.
   cancel(pulse.drain);
-  if (pulse.stream && pa_stream_get_state(pulse.stream) == PA_STREAM_READY) {
-    pulse.drain = pa_stream_drain(pulse.stream, nullptr, nullptr);
-    for (int waited_ms = 0;
-         pulse.drain && pa_operation_get_state(pulse.drain) == PA_OPERATION_RUNNING && waited_ms < exit_drain_limit_ms;
-         waited_ms += 5) {
-      pa_threaded_mainloop_unlock(pulse.loop);
-      usleep(5000);
-      pa_threaded_mainloop_lock(pulse.loop);
-    }
+  for (int waited_ms = 0;
+       pulse.stream && pa_stream_get_state(pulse.stream) == PA_STREAM_READY && waited_ms < exit_drain_limit_ms;
+       waited_ms += 5) {
+    if (!pulse.drain && pulse.pending.empty()) pulse.drain = pa_stream_drain(pulse.stream, nullptr, nullptr);
+    if (pulse.drain && pa_operation_get_state(pulse.drain) != PA_OPERATION_RUNNING) break;
+    pa_threaded_mainloop_unlock(pulse.loop);
+    usleep(5000);
+    pa_threaded_mainloop_lock(pulse.loop);
   }
   close_stream();
   drop_context();

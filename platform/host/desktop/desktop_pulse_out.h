@@ -9,10 +9,13 @@
 // answer in time (stopped), which any other way to it would wait on too.
 enum class PulseServer { answered, none, silent };
 PulseServer pulse_out_connect();
-// Queues 48 kHz mono frames behind those already queued, opening the stream for the first.
+// Queues 48 kHz mono frames behind those already queued, opening the stream for the first; the
+// server is handed them as it asks.
 void pulse_out_write(const int16_t* frames, size_t count);
-// Drops every frame the server holds and has not yet played.
-void pulse_out_flush();
+// Closes the stream at once with every frame it holds, the server's and those it has yet to ask
+// for: the next sound goes to a stream of its own, which a sink that renders far ahead plays from
+// its start, where it may lose frames written to a stream after a flush.
+void pulse_out_cut();
 // Lets what is queued play out, then closes the stream: called at every slice of a rest.
 void pulse_out_wind_down();
 bool pulse_out_stream_open();
