@@ -45,7 +45,7 @@ const sampler8Page = (() => {
   // sound server wakes) while the host sends nothing and the microphone is closed.
   const sound = { context: null, output: null, starting: null, running: false, resting: true, awake: true, silenced: false,
                   suspending: null, suspended: false, held: null, watch: 0,
-                  starts: localStorage.getItem(output_starts_key) || "" };
+                  starts: (localStorage.getItem(output_starts_key) || "").replace(/[^c]/g, "") };
   const capture = { state: capture_state.closed, attempt: 0, stream: null, stop_listening: null, frames: [], queued: 0, lost: false };
   // The files the program writes, noticed as it closes them (the page keeps its own writes itself),
   // and the list of every kept file.
@@ -557,8 +557,10 @@ const sampler8Page = (() => {
   // resumed, and what its audio thread rendered meanwhile is never heard; Firefox's resume can
   // take 2 s. The context's clock is watched as it starts, and a play from rest is held in the page
   // until the clock has kept the page's pace for steady_ms, so that it starts late instead of cut
-  // short; an engine whose output has started clean clean_starts times, and never stalled, plays
-  // at once (the starts seen are kept in the browser: "stalls", or a run of "c"s).
+  // short; an engine whose output has started clean clean_starts times since it last stalled plays
+  // at once, and is still watched (the run of clean starts, a "c" each, is kept in the browser; a
+  // stall ends it). One stall, as Chromium's after minutes at rest on a busy machine, is not held
+  // against an engine for good.
   const steady_ms = 150;
   // A stall: a clock that has not kept pace this long after the start, or that kept it and then
   // stood this long; Chromium's, woken with a sink at rest, only stumbles for less.
@@ -577,7 +579,7 @@ const sampler8Page = (() => {
     let steady_since = null;
     let lost_since = null; // since when a clock that kept pace no longer does
     let stalled = false;
-    if (!judged || sound.starts.length < clean_starts || sound.starts === "stalls") sound.held = [];
+    if (!judged || sound.starts.length < clean_starts) sound.held = [];
     const look = () => {
       if (watch !== sound.watch) return;
       if (!sound.awake) return (sound.held = null);
@@ -603,8 +605,7 @@ const sampler8Page = (() => {
   }
 
   function noteStart(seen) {
-    if (sound.starts === "stalls" || sound.starts.length >= clean_starts) return;
-    sound.starts = seen === "stalls" ? seen : sound.starts + seen;
+    sound.starts = seen === "stalls" ? "" : (sound.starts + seen).slice(0, clean_starts);
     localStorage.setItem(output_starts_key, sound.starts);
   }
 

@@ -1216,6 +1216,11 @@ def run(url):
     try:
         page = Page(browser, url)
         page.expect_screen("start")
+        # A visit before took this engine's output for one that stalls: it is watched again, and
+        # its next start from rest is noted for what it is.
+        browser.evaluate("localStorage.setItem('sampler8-output-starts', 'stalls')")
+        page = Page(browser, url)
+        page.expect_screen("start")
         if browser.evaluate("sampler8Page.soundRunning() || document.getElementById('sound-note').hidden"):
             fail("sound started, or the page does not say it waits, before any click or key")
         accepted = browser.evaluate("document.getElementById('pick').accept").split(",")
@@ -1239,6 +1244,9 @@ def run(url):
         page.send("click:0,100,1", "click:100,100,2")
         page.expect_screen("tone-marks")
         check_play(page)
+        starts = browser.evaluate("localStorage.getItem('sampler8-output-starts')")
+        if starts not in ("", "c"):
+            fail(f"after a start from rest the page keeps {starts!r} of its output's starts, not a new run")
         check_key_silences(page)
         check_recording(page)
         page.send("key:Esc")
