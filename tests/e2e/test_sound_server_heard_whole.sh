@@ -15,26 +15,17 @@ samples = bytes(round(128 + 100 * math.sin(2 * math.pi * hz * i / rate)) for hz 
 open(path, "wb").write(bytes([0xFF, 0x55, 0xFF, 0xAA] * 2 + [8, 132] + [0] * 6) + samples)
 PY
 
-# Seconds of each tone in a recording of the monitor (48 kHz mono s16), by 10 ms windows whose
-# frequency its zero crossings tell; "500 1000 2000" in that order. A crossing counts once the
-# level is well past zero: the coupling's decay of a step held near zero crosses it back and forth.
+# Seconds of each tone in a recording of the monitor (48 kHz mono s16), "500 1000 2000" in that
+# order, told as the engines' tests tell them.
+web_tests=$(cd "$(dirname "$0")/../web" && pwd)
 heard_parts() {
-  python3 - "$1" <<'PY'
+  python3 - "$1" "$web_tests" <<'PY'
 import array, sys
-frames = array.array("h", open(sys.argv[1], "rb").read()[: len(open(sys.argv[1], "rb").read()) // 2 * 2])
-heard = {500: 0, 1000: 0, 2000: 0}
-w = 480
-for i in range(0, len(frames) - w, w):
-    window = frames[i:i + w]
-    if max(abs(v) for v in window) < 1500:
-        continue
-    crossings, side = 0, window[0] >= 0
-    for v in window:
-        if (v > 1000 and not side) or (v < -1000 and side):
-            crossings, side = crossings + 1, not side
-    hz = crossings / 2 / (w / 48000)
-    heard[min(heard, key=lambda f: abs(f - hz))] += w / 48000
-print(" ".join("%.2f" % heard[f] for f in (500, 1000, 2000)))
+sys.path.insert(0, sys.argv[2])
+from engine import heard_seconds
+data = open(sys.argv[1], "rb").read()
+frames = array.array("h", data[: len(data) // 2 * 2])
+print(" ".join("%.2f" % s for s in heard_seconds(frames, (500, 1000, 2000))))
 PY
 }
 
